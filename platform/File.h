@@ -1,0 +1,60 @@
+#pragma once
+// Whole-file input and output for the data files, with the three failure classes the messages
+// depend on, and replacement writes that never leave a half-written file behind.
+
+#include <cstddef>
+#include <filesystem>
+
+namespace n640 {
+
+enum class FileStatus {
+    Ok,
+    NotFound,      // the file or a folder of its path does not exist
+    AccessDenied,  // the system refused access
+    Failed,        // anything else (disk full, sharing violation, a folder in the way, ...)
+};
+
+// The file-system port. CSystemFiles is the real one; tests derive from it to make one step fail.
+class IFiles {
+public:
+    virtual ~IFiles() = default;
+    // Reads at most capacity bytes from the start of an existing file; *got receives the count.
+    virtual FileStatus Read(const std::filesystem::path& file, void* buffer, size_t capacity, size_t* got) = 0;
+    // Opens an existing file for reading and writing without creating or truncating it, then closes it.
+    virtual FileStatus OpenExisting(const std::filesystem::path& file) = 0;
+    // Creates or truncates the file, writes the bytes and flushes them to the disk.
+    virtual FileStatus WriteFlushed(const std::filesystem::path& file, const void* data, size_t size) = 0;
+    // Puts from in the place of to, replacing an existing to in one step.
+    virtual FileStatus Replace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    virtual void Remove(const std::filesystem::path& file) = 0;
+    virtual bool Exists(const std::filesystem::path& path) = 0;
+    // Creates the folder and every missing parent; an existing folder is fine.
+    virtual FileStatus CreateDirectories(const std::filesystem::path& dir) = 0;
+    // Copies a file, refusing to overwrite an existing target.
+    virtual FileStatus CopyNew(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+};
+
+// The platform's file system.
+class CSystemFiles : public IFiles {
+public:
+    FileStatus Read(const std::filesystem::path& file, void* buffer, size_t capacity, size_t* got) override;
+    FileStatus OpenExisting(const std::filesystem::path& file) override;
+    FileStatus WriteFlushed(const std::filesystem::path& file, const void* data, size_t size) override;
+    FileStatus Replace(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    void Remove(const std::filesystem::path& file) override;
+    bool Exists(const std::filesystem::path& path) override;
+    FileStatus CreateDirectories(const std::filesystem::path& dir) override;
+    FileStatus CopyNew(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    static CSystemFiles& Instance();
+};
+
+// The name of the temporary file a replacement write uses: beside the target, in the same folder.
+std::filesystem::path TemporaryFileFor(const std::filesystem::path& file);
+
+// "Create or truncate and write" done safely: an existing file that may not be written is left
+// alone (its status is returned), the data go to a temporary file in the same folder which is
+// flushed and then put in the place of the old file. On any failure the old file keeps its bytes
+// and the temporary file is removed.
+FileStatus WriteFileReplacing(IFiles& files, const std::filesystem::path& file, const void* data, size_t size);
+
+} // namespace n640
