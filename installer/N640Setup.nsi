@@ -1,7 +1,7 @@
 ; Setup of the Zentu N640 Gaming Mouse Driver: installs the install tree for every user of the
 ; machine into Program Files\Zentu\N640, with a Start-menu shortcut, an optional start at log-on
 ; and an uninstaller registered in Add/Remove Programs. The uninstaller removes every file the
-; setup installed and leaves each user's data directory alone.
+; setup installed and leaves each user's data directory (%LOCALAPPDATA%\ZENTU\N640) alone.
 ;
 ; Built by the build (target n640_installer) with:
 ;   makensis -INPUTCHARSET UTF8 -DFILES_NSH=<files.nsh> -DOUT_FILE=<N640Setup.exe>
