@@ -19,6 +19,7 @@
 #include "platform/File.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/Notifier.h"
+#include "platform/OwnLibrary.h"
 #include "platform/Text.h"
 #include "ui/controls/win/DlgProgress.h"
 
@@ -50,6 +51,10 @@ std::vector<std::u16string> CommandLineArgs() {
 }
 
 int Run() {
+    // Libraries are looked for in the system folder only; the program's own ones are loaded by
+    // their full path in InstallDir.
+    RestrictLibrarySearch();
+
     // 1. Common controls and GDI+.
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
