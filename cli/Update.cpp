@@ -120,7 +120,9 @@ public:
         struct sigaction action {};
         action.sa_handler = RemoveStagingAndEnd;
         action.sa_flags = SA_RESETHAND;
+        // One handler at a time: a second ending signal waits for the first to finish.
         sigemptyset(&action.sa_mask);
+        for (int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
         CSignalsBlocked blocked;
         for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
             // A signal ignored from the start (nohup) stays ignored.
