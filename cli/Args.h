@@ -30,5 +30,6 @@ ParseResult ParseArgs(const std::vector<std::string>& argv);
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitCouldNotCheck = 3;  // update check: no usable answer from the server
 
 } // namespace n640::cli

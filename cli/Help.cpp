@@ -36,7 +36,7 @@ const char* const kMainFooter =
 const char* const kMainEnd =
     "  N640_SIM_UNPLUG_AFTER=N     the mouse is unplugged after N reports\n"
     "\n"
-    "exit status: 0 success, 1 failure, 2 usage error\n";
+    "exit status: 0 success, 1 failure, 2 usage error, 3 the update check got no usable answer\n";
 
 // The line that lists the simulated mouse's fault names, wrapped within 96 columns.
 std::string SimFaultHelp() {
@@ -152,7 +152,10 @@ const std::vector<CommandRow>& CommandTable() {
                      "Fetches the update description from the server (default: the Host of FWUpdate/UpdateServer.ini\n"
                      "in the install folder, else the maker's server), compares its version with the mouse's and,\n"
                      "with --download, fetches the firmware image to FILE (http and https addresses only; checked\n"
-                     "against the description's sha256 when it has one). Never flashes.\n"),
+                     "against the description's sha256 when it has one, at most 16 MiB). FILE must be a regular\n"
+                     "file or absent; a symbolic link is written through. Never flashes.\n"
+                     "exit status: 0 checked (and downloaded), 1 the download failed, 2 usage error, 3 could not\n"
+                     "check (no answer, an error status, a time-out, an unusable description).\n"),
          2, 2, "needs check", RunUpdateCommand},
     };
     return table;
