@@ -260,7 +260,7 @@ void CMainWindow::ReadFirmwareVersion() {
 }
 
 void CMainWindow::RestoreHooks() {
-    if (!closing_ && services_.Hooks().Installed()) services_.Hooks().Install(Hwnd());
+    if (!closing_ && services_.Hooks().Installed()) services_.Hooks().Restore();
 }
 
 bool CMainWindow::PreTranslate(MSG& msg) {
@@ -319,7 +319,7 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case msg::HookMouseEvent:
         // A copy to the statistics page, then the input's software function.
-        OnHookEvent(wParam, lParam, services_.Store().Profile(), stats_.Hwnd());
+        OnHookEvent(wParam, lParam, services_.Store().Profile(), stats_.Hwnd(), services_.Shell());
         return 0;
     case msg::ShowHint:
         OnHint(lParam);
@@ -336,8 +336,13 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         OnTimer(wParam);
         return 0;
+    case WM_SIZE:
+        // Minimised from outside (the taskbar, the system's "show desktop").
+        if (wParam == SIZE_MINIMIZED) OnWindowAway();
+        return Default(message, wParam, lParam);
     case WM_QUERYENDSESSION:
         stats_.SaveCounters();
+        macro_.SaveMacros();
         return TRUE;
     case WM_CLOSE:
         OnClose();
@@ -400,6 +405,15 @@ void CMainWindow::OnCommand(WPARAM wParam, LPARAM) {
 
 void CMainWindow::Minimise() {
     ShowWindow(Hwnd(), SW_MINIMIZE);
+    OnWindowAway();
+}
+
+void CMainWindow::OnWindowAway() {
+    // Nothing can be typed into a page the user cannot see: a recording stops and is stored as
+    // when the page is left, and a capture ends, so no page goes on saying it records.
+    macro_.CloseCategoryMenu();
+    if (macro_.Recording()) macro_.EndRecording();
+    macro_.SaveMacros();
     services_.Hooks().ResetCapture();
 }
 
@@ -462,6 +476,7 @@ void CMainWindow::SwitchPage(int page) {
     if (plan.leaveMacroPage) {
         macro_.CloseCategoryMenu();
         if (macro_.Recording()) macro_.EndRecording();
+        macro_.SaveMacros();
     }
     for (int i = 0; i < kTabCount; ++i) irr_[i].SetHighlight(i + 1 == page);
     CWindow* pages[kTabCount] = {&mainSet_, &lighting_, &macro_, &stats_, &support_};
@@ -488,9 +503,8 @@ void CMainWindow::ShowFromTray() {
 }
 
 void CMainWindow::Hide() {
-    macro_.CloseCategoryMenu();
     ShowWindow(Hwnd(), SW_HIDE);
-    services_.Hooks().ResetCapture();
+    OnWindowAway();
 }
 
 void CMainWindow::OnTray(LPARAM event) {
@@ -554,7 +568,7 @@ void CMainWindow::OnArrivalAttempt() {
     case CArrivalRetry::Step::Opened:
         KillTimer(Hwnd(), kArrivalTimer);
         ReadFirmwareVersion();
-        services_.Hooks().Install(Hwnd());
+        RestoreHooks();
         services_.Notifier().ShowInfo(MouseFoundText(UiChinese()), InfoButtons::Ok, true);
         return;
     case CArrivalRetry::Step::GiveUp:
@@ -568,10 +582,7 @@ void CMainWindow::OnTimer(WPARAM id) {
     if (id == kUpdaterTimer) {
         KillTimer(Hwnd(), kUpdaterTimer);
         const std::filesystem::path updater = UpdaterPath(services_.InstallDir());
-        if (std::filesystem::exists(updater)) {
-            ShellExecuteW(nullptr, L"open", updater.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-            RestoreHooks();
-        }
+        if (std::filesystem::exists(updater)) services_.Shell().Open(PathText(updater));
     } else if (id == kArrivalTimer) {
         KillTimer(Hwnd(), kArrivalTimer);
         OnArrivalAttempt();

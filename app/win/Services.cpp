@@ -7,6 +7,7 @@
 #include "device/sim/SimulatedMouse.h"
 #include "functions/HookState.h"
 #include "functions/PointerSettings.h"
+#include "functions/win/SoftwareFunctions.h"
 #include "i18n/LanguageTable.h"
 #include "i18n/UiLanguage.h"
 #include "macro/MacroLibrary.h"
@@ -47,7 +48,7 @@ void COwnedNotifier::ShowSystemInfo(std::u16string_view text, WindowRef owner) {
 CServices::CServices(const ProcessSetup& setup, CManualResetEvent& applyEvent, CManualResetEvent& updateCheckEvent,
                      CDlgProgress& progress, IInputHooks& hooks)
     : setup_(setup), applyEvent_(applyEvent), updateCheckEvent_(updateCheckEvent), progress_(progress), hooks_(hooks),
-      files_(std::make_unique<CSystemFiles>()), poster_(std::make_unique<CWinPoster>()) {
+      files_(std::make_unique<CSystemFiles>()), poster_(std::make_unique<CWinPoster>()), shell_(MakeShellWorker()) {
     const TextLookup lookup = Lookup();
     store_ = std::make_unique<CProfileStore>(setup_.dataDir, *files_, notifier_, lookup);
     macros_ = std::make_unique<CMacroLibrary>(setup_.dataDir, *files_, notifier_, lookup, CSystemClock::Instance());

@@ -26,6 +26,7 @@ class IHidEnumerator;
 class ILoaderSearch;
 class IPointerSettings;
 class IPoster;
+class IShellActions;
 class CSystemFiles;
 } // namespace n640
 
@@ -37,7 +38,10 @@ class CDlgProgress;
 class IInputHooks {
 public:
     virtual ~IInputHooks() = default;
+    // First installation: target = home = the window, no capture.
     virtual void Install(HWND target) = 0;
+    // Puts an installed pair back; a capture in progress keeps its target and forwarding.
+    virtual void Restore() = 0;
     virtual void Remove() = 0;
     // Both capture switches off, target back to the home window.
     virtual void ResetCapture() = 0;
@@ -93,6 +97,8 @@ public:
     CManualResetEvent& UpdateCheckEvent() { return updateCheckEvent_; }
     IInputHooks& Hooks() { return hooks_; }
     IPoster& Poster() { return *poster_; }
+    // Software functions and launches, performed on a worker so the window's thread never waits.
+    IShellActions& Shell() { return *shell_; }
     IClock& Clock();
     IPointerSettings& Pointer() { return *pointer_; }
     CLanguageTable& Language();
@@ -139,6 +145,7 @@ private:
     std::unique_ptr<ILoaderSearch> loader_;
     std::unique_ptr<CUSBDriver> link_;
     std::unique_ptr<IPoster> poster_;
+    std::unique_ptr<IShellActions> shell_;
     std::unique_ptr<IPointerSettings> pointer_;
     std::unique_ptr<CApplyWorker> applyWorker_;
 };
