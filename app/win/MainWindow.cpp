@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <functional>
+#include <vector>
 
 #include "config/ProfileStore.h"
 #include "config/Seeding.h"
@@ -48,9 +49,9 @@ RECT ToRect(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 Point ClientPoint(LPARAM lParam) { return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
 
-// Asks every box and dialog owned by the window to close.
-BOOL CALLBACK CloseOwned(HWND window, LPARAM owner) {
-    if (GetWindow(window, GW_OWNER) == reinterpret_cast<HWND>(owner)) PostMessageW(window, WM_CLOSE, 0, 0);
+// Collects the thread's top-level windows with their owners.
+BOOL CALLBACK ListOwned(HWND window, LPARAM list) {
+    reinterpret_cast<std::vector<OwnedWindow>*>(list)->push_back({window, GetWindow(window, GW_OWNER)});
     return TRUE;
 }
 
@@ -616,12 +617,14 @@ void CMainWindow::ShutDown() {
     closing_ = true;
     services_.BeginClosing();
     // Nothing of the window can be used any more, whatever box or dialog is open over it: it goes
-    // from the screen, and the boxes and the progress dialog it owns are asked to close, so that
-    // no nested loop keeps the process alive.
+    // from the screen, and every window it owns, directly or through another (the chooser's Open
+    // dialog), is asked to close, innermost first, so that no nested loop keeps the process alive.
     if (Hwnd()) {
         ShowWindow(Hwnd(), SW_HIDE);
         EnableWindow(Hwnd(), FALSE);
-        EnumThreadWindows(GetCurrentThreadId(), CloseOwned, reinterpret_cast<LPARAM>(Hwnd()));
+        std::vector<OwnedWindow> windows;
+        EnumThreadWindows(GetCurrentThreadId(), ListOwned, reinterpret_cast<LPARAM>(&windows));
+        for (WindowRef w : ShutDownCloseOrder(windows, Hwnd())) PostMessageW(static_cast<HWND>(w), WM_CLOSE, 0, 0);
     }
     services_.Progress().Close();
     // 1. Tray icon.

@@ -99,11 +99,14 @@ bool CServices::StartApplyWorker() {
 }
 
 bool CServices::RequestApply() {
-    if (closing_) return false;
-    if (!applyWorker_) {
-        // No mouse was opened, so nothing would ever answer: say so instead of waiting forever.
+    switch (AdmitApply(closing_, applyWorker_ != nullptr, progress_.IsModalRunning())) {
+    case ApplyAdmission::Refused:
+        return false;
+    case ApplyAdmission::NoMouse:
         notifier_.ShowInfo(MouseMissingText(UiChinese()));
         return false;
+    case ApplyAdmission::Run:
+        break;
     }
     if (!applyWorker_->Request()) return false;
     progress_.Show(mainWindow_);
