@@ -25,6 +25,7 @@ class IFiles;
 class IHidEnumerator;
 class ILoaderSearch;
 class IPointerSettings;
+class CSystemPointerSettings;
 class IPoster;
 class IShellActions;
 class CSystemFiles;
@@ -100,13 +101,14 @@ public:
     // Software functions and launches, performed on a worker so the window's thread never waits.
     IShellActions& Shell() { return *shell_; }
     IClock& Clock();
-    IPointerSettings& Pointer() { return *pointer_; }
+    IPointerSettings& Pointer();
     CLanguageTable& Language();
     TextLookup Lookup() const;
     CDlgProgress& Progress() { return progress_; }
 
     // The main window tells its handle once it exists: boxes are owned by it from then on, and
-    // the pointer-settings notices of an apply go to it.
+    // the pointer-settings notices of an apply go to it. Null when it goes: the pointer-settings
+    // port stays (the apply worker holds it until it has ended) and notifies no one.
     void AttachMainWindow(HWND window);
     HWND MainWindow() const { return mainWindow_; }
 
@@ -146,7 +148,8 @@ private:
     std::unique_ptr<CUSBDriver> link_;
     std::unique_ptr<IPoster> poster_;
     std::unique_ptr<IShellActions> shell_;
-    std::unique_ptr<IPointerSettings> pointer_;
+    // Declared before the worker, so it is destroyed after it: the worker's ports refer to it.
+    std::unique_ptr<CSystemPointerSettings> pointer_;
     std::unique_ptr<CApplyWorker> applyWorker_;
 };
 
