@@ -98,6 +98,35 @@ bool IsMouseNotice(std::u16string_view deviceName) {
 
 bool ChecksScrollLines(int32_t wheelLines) { return wheelLines != kWheelScreen; }
 
+std::vector<WindowRef> ShutDownCloseOrder(const std::vector<OwnedWindow>& windows, WindowRef root) {
+    auto ownerOf = [&](WindowRef w) -> WindowRef {
+        for (const OwnedWindow& o : windows)
+            if (o.window == w) return o.owner;
+        return nullptr;
+    };
+    std::vector<std::pair<size_t, WindowRef>> found;  // depth below root, window
+    for (const OwnedWindow& o : windows) {
+        if (o.window == nullptr || o.window == root) continue;
+        size_t depth = 1;
+        WindowRef up = o.owner;
+        // A chain longer than the list has a circle in it.
+        while (up != nullptr && up != root && depth <= windows.size()) {
+            up = ownerOf(up);
+            ++depth;
+        }
+        if (up == root && root != nullptr) found.emplace_back(depth, o.window);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<WindowRef> order;
+    for (const auto& f : found) order.push_back(f.second);
+    return order;
+}
+
+ApplyAdmission AdmitApply(bool closing, bool workerRunning, bool progressOpen) {
+    if (closing || progressOpen) return ApplyAdmission::Refused;
+    return workerRunning ? ApplyAdmission::Run : ApplyAdmission::NoMouse;
+}
+
 std::u16string ApplyFailureMessage(int code) {
     const std::optional<ApplyFailure> failure = ApplyFailureOfCode(code);
     return failure ? std::u16string(ApplyFailureText(*failure)) : std::u16string(u"Write to the mouse failed.\n");

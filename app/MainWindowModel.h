@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/Poster.h"
 #include "ui/controls/IrrShape.h"
 
 namespace n640 {
@@ -75,6 +76,27 @@ inline constexpr int kStartMacroCategory = 21;
 
 // OK runs the main settings page's scroll-lines check unless the wheel scrolls one screen a notch.
 bool ChecksScrollLines(int32_t wheelLines);
+
+// A top-level window of the window's thread and the window that owns it (null: none).
+struct OwnedWindow {
+    WindowRef window;
+    WindowRef owner;
+};
+// Shut-down asks every window whose chain of owners leads to root to close: boxes and dialogs of
+// the main window, and the dialogs those open (the chooser's Open and Browse dialogs belong to the
+// chooser). Deepest first, so each nested loop ends before the loop it runs in; root itself is
+// not listed, nor a window whose chain does not reach it (or goes round in a circle).
+std::vector<WindowRef> ShutDownCloseOrder(const std::vector<OwnedWindow>& windows, WindowRef root);
+
+// What the OK button's apply request comes to. The worker turns idle on its answer, while the
+// progress dialog closes itself up to half a second later: a request in between would open the
+// dialog a second time, nested in the first, so it is refused until the dialog has closed.
+enum class ApplyAdmission {
+    Refused,  // closing, or the progress dialog of the last apply is still open
+    NoMouse,  // no mouse was opened: say so instead of waiting for an answer that never comes
+    Run,      // ask the worker (which refuses too while a run is requested)
+};
+ApplyAdmission AdmitApply(bool closing, bool workerRunning, bool progressOpen);
 
 // The text shown for an apply failure code: the code's own text, or a general one for a code
 // that has none.

@@ -151,5 +151,38 @@ TEST(MainWindowModel, DemoSwitchIsTheOnlyCommandLine) {
     }
 }
 
+TEST(MainWindowModel, AnApplyIsRefusedWhileClosingOrWhileTheProgressDialogIsOpen) {
+    struct Case {
+        bool closing, worker, progress;
+        ApplyAdmission expected;
+    };
+    const Case cases[] = {
+        {false, true, false, ApplyAdmission::Run},
+        {false, false, false, ApplyAdmission::NoMouse},
+        // The worker is idle again but the dialog has not closed yet.
+        {false, true, true, ApplyAdmission::Refused},
+        {false, false, true, ApplyAdmission::Refused},
+        {true, true, false, ApplyAdmission::Refused},
+        {true, false, false, ApplyAdmission::Refused},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AdmitApply(c.closing, c.worker, c.progress), c.expected) << c.closing << c.worker << c.progress;
+}
+
+TEST(MainWindowModel, ShutDownClosesEveryWindowOfTheMainWindowDeepestFirst) {
+    auto W = [](uintptr_t n) { return reinterpret_cast<WindowRef>(n); };
+    const WindowRef main = W(1), chooser = W(2), open = W(3), box = W(4), other = W(5), progress = W(6);
+    const WindowRef folder = W(7), loopA = W(8), loopB = W(9);
+    const std::vector<OwnedWindow> windows = {
+        {box, main},       {open, chooser},  {main, nullptr}, {chooser, main},  {other, nullptr},
+        {progress, main},  {folder, open},   {loopA, loopB},  {loopB, loopA},
+    };
+    // The folder dialog over the Open dialog over the chooser: innermost first; the owner-less
+    // window and the circle are left alone.
+    EXPECT_EQ(ShutDownCloseOrder(windows, main), (std::vector<WindowRef>{folder, open, box, chooser, progress}));
+    EXPECT_TRUE(ShutDownCloseOrder(windows, nullptr).empty());
+    EXPECT_TRUE(ShutDownCloseOrder({}, main).empty());
+}
+
 } // namespace
 } // namespace n640

@@ -74,6 +74,8 @@ private:
     void OnTray(LPARAM event);
     void ShowFromTray();
     void Hide();
+    // Hidden or minimised: a recording is stored and every capture ends.
+    void OnWindowAway();
     void OnArrivalAttempt();
     void ReadFirmwareVersion();
     void OnLanguageSwitch(WPARAM wParam, LPARAM lParam);

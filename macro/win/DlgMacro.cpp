@@ -43,6 +43,9 @@ enum : int {
 
 constexpr UINT_PTR kRepeatTimer = 153;
 constexpr UINT kRepeatTimerMs = 4000;
+// The library is written once the edits have settled: this long after the last one.
+constexpr UINT_PTR kSaveTimer = 154;
+constexpr UINT kSaveSettleMs = 500;
 constexpr int kRecordHint = 45;
 constexpr int kRecordingHint = 46;
 
@@ -110,11 +113,14 @@ CDlgMacro::CDlgMacro() = default;
 
 CDlgMacro::~CDlgMacro() {
     if (Hwnd()) KillTimer(Hwnd(), kRepeatTimer);
+    SaveMacros();
+    if (library_) library_->DeferSaving({});
     if (fieldBrush_) DeleteObject(fieldBrush_);
 }
 
 bool CDlgMacro::CreateMacroPage(const MacroPageServices& services, HWND parent, const Rect& rect) {
     installDir_ = services.installDir;
+    library_ = &services.library;
     model_ = std::make_unique<CMacroPageModel>(CMacroPageModel::Services{
         services.library, services.notifier, services.clock, CHookState::Instance(), services.poster,
         services.isMacroInUse, [](std::u16string_view text) { OutputDebugStringW(Wide(std::u16string(text))); }});
@@ -125,6 +131,9 @@ bool CDlgMacro::CreateMacroPage(const MacroPageServices& services, HWND parent, 
     args.skinDir = installDir_ / L"skins";
     if (!CreatePage(parent, args)) return false;
     model_->SetWindow(Hwnd());
+    // Every change re-arms the timer: typing in the repeat field writes the file once, after the
+    // last key.
+    library_->DeferSaving([this] { SetTimer(Hwnd(), kSaveTimer, kSaveSettleMs, nullptr); });
     LoadLanguageSheets();
     CreateControls(kControls);
 
@@ -240,6 +249,11 @@ bool CDlgMacro::CheckRepeatCount() {
 }
 
 void CDlgMacro::CloseCategoryMenu() { CloseMenuEx(); }
+
+void CDlgMacro::SaveMacros() {
+    if (Hwnd()) KillTimer(Hwnd(), kSaveTimer);
+    if (library_) library_->SaveIfChanged();
+}
 
 void CDlgMacro::EndRecording() {
     if (!model_) return;
@@ -383,6 +397,10 @@ LRESULT CDlgMacro::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             CheckRepeatCount();
             return 0;
         }
+        if (wParam == kSaveTimer) {
+            SaveMacros();
+            return 0;
+        }
         break;
     case WM_LBUTTONDOWN:
         CloseMenuEx();
@@ -393,6 +411,7 @@ LRESULT CDlgMacro::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_DESTROY:
         KillTimer(Hwnd(), kRepeatTimer);
+        SaveMacros();
         break;
     default:
         break;
