@@ -15,6 +15,7 @@ ParseResult ParseArgs(const std::vector<std::string>& argv) {
         }
         if (a == "--") { optionsEnded = true; continue; }
         if (a == "--help" || a == "-h") { r.args.help = true; continue; }
+        if (a == "--version") { r.args.version = true; continue; }
 
         std::string name = a;
         std::optional<std::string> value;

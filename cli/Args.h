@@ -17,6 +17,7 @@ struct Args {
     std::optional<std::string> server;         // --server URL (update check)
     std::optional<std::string> download;       // --download FILE (update check)
     bool help = false;                         // --help / -h
+    bool version = false;                      // --version
 };
 
 struct ParseResult {
@@ -26,7 +27,7 @@ struct ParseResult {
 
 ParseResult ParseArgs(const std::vector<std::string>& argv);
 
-// Exit statuses.
+// Exit statuses (the main help lists them).
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;

@@ -323,6 +323,12 @@ int ApplySetting(CSession& s, ProfileImage& image, MacroAssignments& assignments
 
 } // namespace
 
+std::vector<std::string> SettingNames() {
+    std::vector<std::string> names;
+    for (const SettingRow& row : kSettings) names.emplace_back(row.name);
+    return names;
+}
+
 int CmdSet(CSession& s) {
     const auto& w = s.args().words;
     const fs::path file = ProfilePath(s, w[1]);
@@ -604,6 +610,10 @@ int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
         return kExitUsage;
     }
     const Args& a = parsed.args;
+    if (a.version) {
+        out << "n640ctl " << N640_VERSION << "\n";
+        return kExitOk;
+    }
     if (a.words.empty()) {
         (a.help ? out : err) << MainHelp();
         return a.help ? kExitOk : kExitUsage;

@@ -26,4 +26,7 @@ int RunApplyCommand(CSession& s);    // Apply.cpp
 int RunReportsCommand(CSession& s);  // Apply.cpp
 int RunUpdateCommand(CSession& s);   // Update.cpp
 
+// The SETTING names of `set`, in its table's order.
+std::vector<std::string> SettingNames();
+
 } // namespace n640::cli

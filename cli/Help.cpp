@@ -30,13 +30,18 @@ const char* const kMainFooter =
     "  --macros FILE       the macro library for an explicit PROFILE (default: DATA_DIR/Macro.cfg)\n"
     "  --lang en|sc        language of new labels (English or Simplified Chinese)\n"
     "  -h, --help          help for any command\n"
+    "  --version           the version of n640ctl\n"
     "\n"
     "the simulated mouse can be made to fail, to try the failure handling:\n";
 
 const char* const kMainEnd =
     "  N640_SIM_UNPLUG_AFTER=N     the mouse is unplugged after N reports\n"
     "\n"
-    "exit status: 0 success, 1 failure, 2 usage error, 3 the update check got no usable answer\n";
+    "exit status:\n"
+    "  0  done\n"
+    "  1  failed; the message says why\n"
+    "  2  usage error: an unknown command or option, a missing or wrong operand\n"
+    "  3  update check: no usable answer from the update server, so nothing could be checked\n";
 
 // The line that lists the simulated mouse's fault names, wrapped within 96 columns.
 std::string SimFaultHelp() {
