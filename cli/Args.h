@@ -18,6 +18,7 @@ struct Args {
     std::optional<std::string> download;       // --download FILE (update check)
     bool help = false;                         // --help / -h
     bool version = false;                      // --version
+    bool json = false;                         // --json (the commands that only read)
 };
 
 struct ParseResult {

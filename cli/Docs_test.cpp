@@ -143,7 +143,7 @@ TEST_F(DocsTest, ManualPageIsAsciiAndFormatsWithoutWarnings) {
     EXPECT_TRUE(std::all_of(man.begin(), man.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
     // Every section a user looks for.
     for (const char* section : {".SH NAME\n", ".SH SYNOPSIS\n", ".SH DESCRIPTION\n", ".SH COMMANDS\n", ".SH OPTIONS\n",
-                                ".SH ENVIRONMENT\n", ".SH FILES\n", ".SH EXIT STATUS\n", ".SH SEE ALSO\n"}) {
+                                ".SH ENVIRONMENT\n", ".SH FILES\n", ".SH JSON OUTPUT\n", ".SH EXIT STATUS\n", ".SH SEE ALSO\n"}) {
         EXPECT_NE(man.find(section), std::string::npos) << section;
     }
     // groff reports every warning (-ww); the page renders to text without one.
