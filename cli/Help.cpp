@@ -88,7 +88,9 @@ const std::vector<CommandRow>& CommandTable() {
          std::string("usage: n640ctl apply [PROFILE] [--device DEVICE] [--data-dir DIR] [--macros FILE]\n"
                      "Writes a profile to the mouse. Without PROFILE: the active profile of the data directory\n"
                      "with its slot's macro assignments; on success the profile file and ConfigInfo.cfg are saved.\n"
-                     "With PROFILE: that file, each macro input taking its macro from the profile's own macro id.\n"),
+                     "With PROFILE: that file, each macro input taking its macro from the profile's own macro id.\n"
+                     "On a terminal one line shows the progress (report n of m, the time taken); otherwise a line\n"
+                     "\"progress N\" per step. Ctrl+C stops the run at its next pause and says what the mouse holds.\n"),
          1, 2, "takes at most one PROFILE", RunApplyCommand},
         {"show",
          "  show [PROFILE]              the profile in readable form\n",
