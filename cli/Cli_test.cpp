@@ -668,6 +668,7 @@ TEST_F(CliTest, ExitStatusesAreTheDocumentedOnes) {
         {"frobnicate", 2, "", "unknown command"},
         {"slots --bogus", 2, "", "unknown option --bogus"},
         {"select 6", 2, "", "N is 1..5"},
+        {"update check --server http://127.0.0.1:1", 3, "", "could not check"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

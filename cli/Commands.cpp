@@ -687,7 +687,7 @@ bool TakesJson(const std::vector<std::string>& words) {
     const std::string& c = words[0];
     const std::string sub = words.size() > 1 ? words[1] : "";
     return c == "slots" || c == "show" || c == "info" || c == "devices" || (c == "macros" && sub == "list") ||
-           (c == "sim" && sub == "show");
+           (c == "sim" && sub == "show") || (c == "update" && sub == "check");
 }
 
 int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
@@ -720,7 +720,7 @@ int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
     }
     if (a.json && !TakesJson(a.words)) {
         return Usage(s, std::string(command->name),
-                     "--json goes only with slots, show, info, devices, macros list and sim show");
+                     "--json goes only with slots, show, info, devices, macros list, sim show and update check");
     }
     return command->run(s);
 }

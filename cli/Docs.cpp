@@ -289,7 +289,11 @@ std::string ManPage(std::string_view version, std::string_view date) {
          "{\"firmware\": N, \"reportInterval\", \"dpiLevels\": [7 values, null for an unused level], "
          "\"dpiTable\": [16 bytes], \"dpiLevelValue\", \"ledColour\": \"0x00BBGGRR\", \"lightEffect\": [3 bytes], "
          "\"cycleColours\": [3 \"0x00BBGGRR\"], \"keyMatrix\": [{\"slot\", \"code\", \"text\"}], "
-         "\"macros\": [{\"slot\": 1..7, \"text\"}]}\n";
+         "\"macros\": [{\"slot\": 1..7, \"text\"}]}\n"
+         ".TP\n\\fBupdate check\\fR\n"
+         "{\"firmware\": \"V 0.1.7\", \"version\": \"17\" or null (no mouse), \"description\": URL, \"newest\", "
+         "\"newer\": bool, \"image\": URL or null, \"sha256\" or null, \"downloaded\": {\"file\", \"bytes\", "
+         "\"sha256\"} or null}; no document when the check could not be made (exit status 3)\n";
     if (const Section* s = FindSection(sections, "exit status")) {
         m << ".SH EXIT STATUS\n";
         EntriesAsRoff(m, s->entries);

@@ -30,8 +30,8 @@ const char* const kMainFooter =
     "  --macros FILE       the macro library for an explicit PROFILE (default: DATA_DIR/Macro.cfg)\n"
     "  --lang en|sc        language of new labels (English or Simplified Chinese)\n"
     "  -h, --help          help for any command\n"
-    "  --json              slots, show, info, devices, macros list and sim show write one JSON\n"
-    "                      document instead of text (its fields: man n640ctl)\n"
+    "  --json              slots, show, info, devices, macros list, sim show and update check write\n"
+    "                      one JSON document instead of text (its fields: man n640ctl)\n"
     "  --version           the version of n640ctl\n"
     "\n"
     "the simulated mouse can be made to fail, to try the failure handling:\n";

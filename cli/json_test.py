@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """n640ctl --json: every read-only command's document parses with the json module and carries
 the same facts as the command's text. Usage: json_test.py N640CTL"""
+import hashlib
+import http.server
 import json
 import os
 import re
@@ -9,6 +11,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 
 CTL = sys.argv[1]
 failures = []
@@ -142,6 +145,56 @@ try:
     for m in doc["macros"]:
         check(f"macro {m['slot']}: {m['text']}" in lines, f"sim show: macro slot {m['slot']}")
     check(any(m["text"] != "empty" for m in doc["macros"]), "sim show: the applied macro")
+
+    # update check against a local server: up to date, newer, newer and downloaded.
+    www = os.path.join(root, "www")
+    os.makedirs(os.path.join(www, "software", "n640"))
+    handler = lambda *a: http.server.SimpleHTTPRequestHandler(*a, directory=www)
+    http.server.SimpleHTTPRequestHandler.log_message = lambda *a: None
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = f"http://127.0.0.1:{server.server_address[1]}"
+    image = bytes(range(256)) * 20
+    with open(os.path.join(www, "fw.bin"), "wb") as f:
+        f.write(image)
+    digest = hashlib.sha256(image).hexdigest()
+
+    def describe(current, sha=""):
+        with open(os.path.join(www, "software", "n640", "update.xml"), "w") as f:
+            f.write(f'<?xml version="1.0" encoding="utf-8"?>\n<root><firmware><current>{current}</current>'
+                    f'<newfile>{url}/fw.bin</newfile>' + (f"<sha256>{sha}</sha256>" if sha else "") +
+                    "</firmware></root>\n")
+
+    try:
+        for current, sha, download in (("17", "", False), ("18", "", False), ("18", digest, True)):
+            what = f"update check {current} {'download' if download else ''}"
+            describe(current, sha)
+            target = os.path.join(root, "image.bin")
+            extra = ["--download", target] if download else []
+            text, doc = both(base, "update", "check", "--server", url, *extra)
+            lines = text.splitlines()
+            check(lines[0] == f"mouse firmware: {doc['firmware']} ({doc['version']})" and doc["version"] == "17",
+                  f"{what}: firmware")
+            check(lines[1] == f"description: {doc['description']}" and doc["description"].startswith(url), f"{what}: address")
+            check(lines[2] == f"newest firmware: {doc['newest']}" and doc["newest"] == current, f"{what}: newest")
+            check(doc["newer"] == (current == "18") == ("new firmware available: 18 (the mouse has 17)" in lines),
+                  f"{what}: newer")
+            check((doc["image"] is not None) == doc["newer"] and
+                  (not doc["newer"] or f"image: {doc['image']}" in lines), f"{what}: image")
+            check(doc["sha256"] == (sha or None) and (not sha or f"sha256: {sha}" in lines), f"{what}: sha256")
+            d = doc["downloaded"]
+            check((d is not None) == download, f"{what}: downloaded")
+            if d:
+                check(f"downloaded \"{d['file']}\" ({d['bytes']} bytes, sha256 {d['sha256']})" in lines and
+                      d["file"] == target and d["bytes"] == len(image) and d["sha256"] == digest, f"{what}: download")
+            if os.path.exists(target):
+                os.remove(target)
+        # No answer: status 3 and no document.
+        describe("")
+        status, out, err = run(base, "update", "check", "--server", url, "--json")
+        check(status == 3 and out == "" and "could not check" in err, f"update check without a version: {status} {out!r}")
+    finally:
+        server.shutdown()
 
     # A command that changes something takes no --json: a usage error, nothing done.
     before = open(os.path.join(data, "Profile", "Profile2.cfg"), "rb").read()
