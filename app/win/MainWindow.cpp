@@ -293,12 +293,6 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         OnCommand(wParam, lParam);
         return 0;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) {
-            OnSysCommand(wParam, lParam);
-            return 0;
-        }
-        return Default(message, wParam, lParam);
     case WM_MEASUREITEM:
         if (CXPMenu::OnMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
         return Default(message, wParam, lParam);
@@ -340,6 +334,8 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         stats_.SaveCounters();
         return TRUE;
     case WM_CLOSE:
+        // Whoever asks (the tray's "Exit", the system menu's or the taskbar's Close, a removal, a
+        // start-up outcome), the program ends. Alt+F4 never gets here: the key filter hides instead.
         OnClose();
         return 0;
     default:
@@ -401,12 +397,6 @@ void CMainWindow::OnCommand(WPARAM wParam, LPARAM) {
 void CMainWindow::Minimise() {
     ShowWindow(Hwnd(), SW_MINIMIZE);
     services_.Hooks().ResetCapture();
-}
-
-void CMainWindow::OnSysCommand(WPARAM, LPARAM) {
-    // The system menu's Close (Alt+Space) and the taskbar's close do what Alt+F4 does: hide to the
-    // tray. The program ends only through "Exit", a removal or a start-up outcome.
-    Hide();
 }
 
 void CMainWindow::OpenLanguageMenu() {
