@@ -35,7 +35,9 @@ TEST(MainWindowModel, HintKeysCoverTheListedIdsOnly) {
     EXPECT_EQ(HintKey(11), "str_ok");
     EXPECT_EQ(HintKey(36), "str_led_symphonySpeed");
     EXPECT_EQ(HintKey(90), "str_firmware_version");
-    for (int gap : {0, 19, 25, 30, 35, 37, 46, 66, 74, 80, 91}) EXPECT_TRUE(HintKey(gap).empty()) << gap;
+    // The record button's hint while a recording runs.
+    EXPECT_EQ(HintKey(46), "str_macro_end");
+    for (int gap : {0, 19, 25, 30, 35, 37, 66, 74, 80, 91}) EXPECT_TRUE(HintKey(gap).empty()) << gap;
     EXPECT_EQ(IrrTooltipKey(5), "str_profile1");
     EXPECT_TRUE(IrrTooltipKey(11).empty());
 }
