@@ -27,12 +27,12 @@ constexpr Rect kTabPageRect{21, 74, 391, 243};
 
 constexpr ControlRow kFace[] = {
     {.id = kClose, .en = {383, 1, 411, 24}},
-    {.id = kTabFirst, .en = {0, 37, 110, 64}, .kind = ControlKind::Radio},
-    {.id = kTabFirst + 1, .en = {111, 37, 207, 64}, .kind = ControlKind::Radio},
-    {.id = kTabFirst + 2, .en = {208, 37, 303, 64}, .kind = ControlKind::Radio},
-    {.id = kTabFirst + 3, .en = {304, 37, 412, 64}, .kind = ControlKind::Radio},
+    {.id = kTabFirst, .en = {0, 37, 110, 64}, .kind = ControlKind::Radio, .tooltip = "str_key_com"},
+    {.id = kTabFirst + 1, .en = {111, 37, 207, 64}, .kind = ControlKind::Radio, .tooltip = "str_macro_set"},
+    {.id = kTabFirst + 2, .en = {208, 37, 303, 64}, .kind = ControlKind::Radio, .tooltip = "str_basic"},
+    {.id = kTabFirst + 3, .en = {304, 37, 412, 64}, .kind = ControlKind::Radio, .tooltip = "str_advance"},
     {.id = kDisable, .en = {23, 258, 42, 277}, .kind = ControlKind::Check},
-    {.id = kDefault, .en = {238, 254, 315, 289}},
+    {.id = kDefault, .en = {238, 254, 315, 289}, .tooltip = "str_default_setting"},
     {.id = kOk, .en = {316, 254, 393, 289}},
 };
 constexpr std::string_view kTabKeys[] = {"str_key_com", "str_macro_set", "str_basic", "str_advance"};
@@ -68,10 +68,10 @@ constexpr ControlRow kAdvancedTab[] = {
     {.id = kRadioFirst + 1, .en = kRows[1].radio, .kind = ControlKind::Radio},
     {.id = kRadioFirst + 2, .en = kRows[2].radio, .kind = ControlKind::Radio},
     {.id = kRadioFirst + 3, .en = kRows[3].radio, .kind = ControlKind::Radio},
-    {.id = kBrowseFirst, .en = kRows[0].browse},
-    {.id = kBrowseFirst + 1, .en = kRows[1].browse},
-    {.id = kBrowseFirst + 2, .en = kRows[2].browse},
-    {.id = kBrowseFirst + 3, .en = kRows[3].browse},
+    {.id = kBrowseFirst, .en = kRows[0].browse, .tooltip = "str_browse"},
+    {.id = kBrowseFirst + 1, .en = kRows[1].browse, .tooltip = "str_browse"},
+    {.id = kBrowseFirst + 2, .en = kRows[2].browse, .tooltip = "str_browse"},
+    {.id = kBrowseFirst + 3, .en = kRows[3].browse, .tooltip = "str_browse"},
 };
 
 // The list colours of the macro and basic tabs.
