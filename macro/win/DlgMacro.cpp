@@ -89,6 +89,9 @@ bool OwnVisible(HWND w) { return (GetWindowLongPtrW(w, GWL_STYLE) & WS_VISIBLE) 
 constexpr int kEditButtons[] = {kNewMacro, kDeleteMacro, kInsert, kDeleteEvent, kChangeEvent};
 
 constexpr Colour kFieldBackground = 0x000F0F0F;
+constexpr Colour kFieldText = 0x00B98C15;
+// The lists' background is the colour of their wells on the sheets, the page's box colour.
+constexpr Colour kListBackground = 0x00120E0B;
 constexpr Colour kListText = 0x00676153;
 constexpr Colour kListSelectedText = 0x00B98C15;
 constexpr Colour kListSelectedBackground = 0x00141414;
@@ -131,6 +134,7 @@ bool CDlgMacro::CreateMacroPage(const MacroPageServices& services, HWND parent, 
     fieldBrush_ = CreateSolidBrush(kFieldBackground);
     for (int id : {kRepeatField, kKeyField, kDelayField}) {
         Edit(id).SetBackground(fieldBrush_);
+        Edit(id).SetTextColour(kFieldText);
     }
     SendMessageW(Edit(kRepeatField).Hwnd(), EM_LIMITTEXT, 5, 0);
     SendMessageW(Edit(kKeyField).Hwnd(), EM_LIMITTEXT, 1, 0);
@@ -138,7 +142,7 @@ bool CDlgMacro::CreateMacroPage(const MacroPageServices& services, HWND parent, 
 
     for (int id : {kMacroListId, kEventListId}) {
         CListBoxEx& list = List(id);
-        list.SetBackground(0, kListSelectedBackground);
+        list.SetBackground(kListBackground, kListSelectedBackground);
         list.SetTextColours(kListText, kListSelectedText);
         list.SetItemHeight(18);
         list.SetNotifyTarget(Hwnd(), true);
