@@ -264,6 +264,8 @@ void CMainWindow::RestoreHooks() {
 }
 
 bool CMainWindow::PreTranslate(MSG& msg) {
+    if (msg.message == WM_LBUTTONDOWN) languageToggle_.Press(static_cast<uint32_t>(msg.time));
+    if (msg.message == WM_LBUTTONUP) languageToggle_.Release();
     switch (FilterKey(msg.message, static_cast<unsigned>(msg.wParam), true)) {
     case KeyAction::Pass:
         return false;
@@ -348,6 +350,10 @@ void CMainWindow::Paint(HDC dc) {
     GetClientRect(Hwnd(), &client);
     BlitBitmap(dc, 0, 0, normal_ ? normal_.width : client.right, normal_ ? normal_.height : client.bottom,
                normal_.bitmap.Get());
+    if (HBITMAP captions = SharedResourceBitmap(IrrBitmapsFor(UiChinese()).normal)) {
+        const Rect& c = kProfilesCaptionRect;
+        BlitBitmap(dc, c.left, c.top, c.Width(), c.Height(), captions, c.left, c.top);
+    }
     if (hint_.empty()) return;
     HGDIOBJ old = SelectObject(dc, hintFont_.Get());
     SetBkMode(dc, TRANSPARENT);
@@ -400,7 +406,7 @@ void CMainWindow::Minimise() {
 }
 
 void CMainWindow::OpenLanguageMenu() {
-    if (languageMenu_.IsOpen()) return;
+    if (!languageToggle_.OpenOnClick() || languageMenu_.IsOpen()) return;
     RECT r;
     GetWindowRect(language_.Hwnd(), &r);
     languageMenu_.Open(Hwnd(), r);
@@ -573,6 +579,13 @@ void CMainWindow::OnLanguageSwitch(WPARAM wParam, LPARAM lParam) {
     const SwitchOutcome out = SwitchLanguage(services_.Language(), PathText(services_.InstallDir()), wParam, lParam,
                                              languageMenu_.IsOpen(), indexStore);
     if (out.closeMenu) languageMenu_.Close();
+    if (wParam == 0 && lParam == 0) {
+        // The menu closed: perhaps by a press on the language button, still waiting in the queue.
+        POINT at;
+        RECT button;
+        const bool onButton = GetCursorPos(&at) && GetWindowRect(language_.Hwnd(), &button) && PtInRect(&button, at);
+        languageToggle_.MenuClosed(onButton, static_cast<uint32_t>(GetTickCount()));
+    }
     if (!out.handled) return;
     if (out.flagPicture) SetFlag(out.flagPicture);
     ApplyLanguageLooks();

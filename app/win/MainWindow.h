@@ -103,6 +103,7 @@ private:
     HDEVNOTIFY deviceNotify_ = nullptr;
     CArrivalRetry arrival_;
     CLanguageMenu languageMenu_;
+    CMenuButtonToggle languageToggle_;
     HICON iconBig_ = nullptr;
     HICON iconSmall_ = nullptr;
 };
