@@ -320,7 +320,9 @@ void CSettingDlg::Finish(ChooserEnd end) {
 void CSettingDlg::PaintFace(HDC dc) {
     DrawTextIn(dc, LangText("str_panel"), RECT{75, 1, 317, 20}, DT_CENTER);
     DrawTextIn(dc, LangText("str_cur_function") + model_->CurrentLabel(), RECT{5, 16, 180, 38}, DT_LEFT | DT_END_ELLIPSIS);
-    DrawTextIn(dc, LangText("str_disable"), RECT{46, 258, 232, 278}, DT_LEFT | DT_END_ELLIPSIS);
+    // The box's caption starts in its 60-pixel place and runs on to the right as far as it needs
+    // (every language's fits before the Default button).
+    DrawTextIn(dc, LangText("str_disable"), RECT{46, 258, 106, 278}, DT_LEFT | DT_NOCLIP);
 }
 
 void CSettingDlg::PaintKeyTab(HDC dc) {
