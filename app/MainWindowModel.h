@@ -41,6 +41,10 @@ inline constexpr Rect kLanguageRect{15, 617, 57, 635};
 inline constexpr Rect kHintRect{67, 598, 300, 628};
 inline constexpr Rect kPageRect{15, 128, 15 + 925, 128 + 452};
 inline constexpr Rect kFlagRect{19, 592, 19 + 36, 592 + 23};
+// The caption above the profile buttons. The background sheet is one for both languages and
+// carries the English caption; this strip is painted over it from the interface language's
+// window-sized sheet (IrrBitmapsFor().normal), which holds the caption in that language.
+inline constexpr Rect kProfilesCaptionRect{316, 588, 420, 606};
 
 // Built-in sheets of the irregular buttons: normal, pressed, hover, disabled.
 struct IrrBitmapIds {
@@ -157,5 +161,40 @@ struct DemoOptions {
     std::optional<std::u16string> error;
 };
 DemoOptions ParseDemoOptions(const std::vector<std::u16string>& args);
+
+// The language button opens its menu, and a click on it while the menu is open closes it. That
+// press takes the activation from the menu, which closes at once, before the button sees the press
+// or its click: the click that follows must not open the menu again. Times are the system's
+// millisecond ticks (message times).
+class CMenuButtonToggle {
+public:
+    // The menu closed at tick now; pointerOnButton: the pointer was over the menu's button then.
+    void MenuClosed(bool pointerOnButton, uint32_t now) {
+        pending_ = pointerOnButton;
+        closedAt_ = now;
+    }
+    // Every left-button press, before it is handled: only the press that closed the menu (made
+    // before it closed) keeps the closing pending.
+    void Press(uint32_t pressTime) {
+        if (static_cast<int32_t>(pressTime - closedAt_) > 0) pending_ = false;
+    }
+    // Every left-button release, before it is handled (a press dragged off the button ends in a
+    // release without a click: the closing press is used up all the same).
+    void Release() {
+        armed_ = pending_;
+        pending_ = false;
+    }
+    // The button was clicked: whether to open the menu.
+    bool OpenOnClick() {
+        const bool open = !armed_;
+        armed_ = false;
+        return open;
+    }
+
+private:
+    bool pending_ = false;
+    bool armed_ = false;
+    uint32_t closedAt_ = 0;
+};
 
 } // namespace n640

@@ -29,7 +29,7 @@ const std::array<GameCategoryText, kGameCategoryCount> kGameCategories = {{
     {u"Neverwinter", u"Neverwinter", u"无冬之夜", u"无冬之夜"},
     {u"Path of Exile", u"Path of Exile", u"流亡黯道", u"流亡黯道"},
     {u"War Thunder", u"War Thunder", u"战争雷霆", u"战争雷霆"},
-    {u"Customize", u"Customisze", u"玩家自定义", u"玩家自定义"},
+    {u"Customize", u"Customize", u"玩家自定义", u"玩家自定义"},
 }};
 
 std::u16string_view GameCategoryMenuText(int category) {

@@ -91,7 +91,7 @@ TEST(GameCategories, TextsFollowTheInterfaceLanguage) {
     EXPECT_EQ(GameCategoryMenuText(1), u"Battlefield 3 ");
     EXPECT_EQ(GameCategoryButtonText(1), u"Battlefield 3");
     EXPECT_EQ(GameCategoryMenuText(21), u"Customize");
-    EXPECT_EQ(GameCategoryButtonText(21), u"Customisze");
+    EXPECT_EQ(GameCategoryButtonText(21), u"Customize");
     EXPECT_EQ(GameCategoryButtonText(7), u"Civilization 5 ");
     EXPECT_EQ(GameCategoryMenuText(0), u"");
     EXPECT_EQ(GameCategoryMenuText(22), u"");

@@ -265,6 +265,8 @@ void CMainWindow::RestoreHooks() {
 }
 
 bool CMainWindow::PreTranslate(MSG& msg) {
+    if (msg.message == WM_LBUTTONDOWN) languageToggle_.Press(static_cast<uint32_t>(msg.time));
+    if (msg.message == WM_LBUTTONUP) languageToggle_.Release();
     switch (FilterKey(msg.message, static_cast<unsigned>(msg.wParam), true)) {
     case KeyAction::Pass:
         return false;
@@ -294,12 +296,6 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         OnCommand(wParam, lParam);
         return 0;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) {
-            OnSysCommand(wParam, lParam);
-            return 0;
-        }
-        return Default(message, wParam, lParam);
     case WM_MEASUREITEM:
         if (CXPMenu::OnMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
         return Default(message, wParam, lParam);
@@ -346,6 +342,8 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         macro_.SaveMacros();
         return TRUE;
     case WM_CLOSE:
+        // Whoever asks (the tray's "Exit", the system menu's or the taskbar's Close, a removal, a
+        // start-up outcome), the program ends. Alt+F4 never gets here: the key filter hides instead.
         OnClose();
         return 0;
     default:
@@ -358,6 +356,10 @@ void CMainWindow::Paint(HDC dc) {
     GetClientRect(Hwnd(), &client);
     BlitBitmap(dc, 0, 0, normal_ ? normal_.width : client.right, normal_ ? normal_.height : client.bottom,
                normal_.bitmap.Get());
+    if (HBITMAP captions = SharedResourceBitmap(IrrBitmapsFor(UiChinese()).normal)) {
+        const Rect& c = kProfilesCaptionRect;
+        BlitBitmap(dc, c.left, c.top, c.Width(), c.Height(), captions, c.left, c.top);
+    }
     if (hint_.empty()) return;
     HGDIOBJ old = SelectObject(dc, hintFont_.Get());
     SetBkMode(dc, TRANSPARENT);
@@ -418,14 +420,8 @@ void CMainWindow::OnWindowAway() {
     services_.Hooks().ResetCapture();
 }
 
-void CMainWindow::OnSysCommand(WPARAM, LPARAM) {
-    // The system menu's Close (Alt+Space) and the taskbar's close do what Alt+F4 does: hide to the
-    // tray. The program ends only through "Exit", a removal or a start-up outcome.
-    Hide();
-}
-
 void CMainWindow::OpenLanguageMenu() {
-    if (languageMenu_.IsOpen()) return;
+    if (!languageToggle_.OpenOnClick() || languageMenu_.IsOpen()) return;
     RECT r;
     GetWindowRect(language_.Hwnd(), &r);
     languageMenu_.Open(Hwnd(), r);
@@ -595,6 +591,13 @@ void CMainWindow::OnLanguageSwitch(WPARAM wParam, LPARAM lParam) {
     const SwitchOutcome out = SwitchLanguage(services_.Language(), PathText(services_.InstallDir()), wParam, lParam,
                                              languageMenu_.IsOpen(), indexStore);
     if (out.closeMenu) languageMenu_.Close();
+    if (wParam == 0 && lParam == 0) {
+        // The menu closed: perhaps by a press on the language button, still waiting in the queue.
+        POINT at;
+        RECT button;
+        const bool onButton = GetCursorPos(&at) && GetWindowRect(language_.Hwnd(), &button) && PtInRect(&button, at);
+        languageToggle_.MenuClosed(onButton, static_cast<uint32_t>(GetTickCount()));
+    }
     if (!out.handled) return;
     if (out.flagPicture) SetFlag(out.flagPicture);
     ApplyLanguageLooks();
