@@ -51,7 +51,13 @@ bool IsBlank(std::u16string_view text) {
 }
 
 std::string Shown(std::u16string_view serverText) { return EscapeForTerminal(Utf8(serverText)); }
-std::string ShownPath(const fs::path& p) { return "\"" + EscapeForTerminal(p.string()) + "\""; }
+// Built by appending: GCC 12 at -O3 reports a false -Wrestrict for "literal" + std::string&&.
+std::string ShownPath(const fs::path& p) {
+    std::string text = "\"";
+    text += EscapeForTerminal(p.string());
+    text += '"';
+    return text;
+}
 
 // --server: an http:// or https:// address (a bare host is taken as http://) with a host, and
 // nothing a URL cannot hold. Nothing when the text is not such an address.
@@ -114,7 +120,10 @@ public:
 
     // Creates the file exclusively beside target (mode 0600 until it is put in place).
     bool Create(const fs::path& target, std::string& error) {
-        std::string name = (target.parent_path() / ("." + target.filename().string() + ".n640-XXXXXX")).string();
+        std::string hidden = ".";
+        hidden += target.filename().string();
+        hidden += ".n640-XXXXXX";
+        std::string name = (target.parent_path() / hidden).string();
         if (name.size() >= sizeof gStaging) {
             error = "the path is too long";
             return false;
