@@ -643,6 +643,10 @@ int CmdLang(CSession& s) {
 }
 
 int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+    return RunCli(argv, out, err, CSystemClock::Instance());
+}
+
+int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err, IClock& clock) {
     const ParseResult parsed = ParseArgs(argv);
     if (!parsed.error.empty()) {
         err << "n640ctl: " << parsed.error << "\ntry: n640ctl --help\n";
@@ -662,7 +666,7 @@ int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
         out << command->usage;
         return kExitOk;
     }
-    CSession s(a, out, err);
+    CSession s(a, out, err, clock);
     constexpr unsigned kEveryCommand = kOptDataDir | kOptDevice;
     for (const OptionBit bit : {kOptDataDir, kOptDevice, kOptMacros, kOptLang, kOptServer, kOptDownload}) {
         if ((a.given & bit) != 0 && ((kEveryCommand | command->options) & bit) == 0) {

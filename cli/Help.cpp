@@ -23,8 +23,8 @@ const char* const kMainFooter =
     "PROFILE is a profile file, or 1..5 for a profile of the data directory (write ./5 for a file\n"
     "called 5).\n"
     "\n"
-    "options (anywhere on the line, each at most once; --data-dir and --device go with every command,\n"
-    "the others only with the commands whose help names them):\n"
+    "options (anywhere on the line, each at most once; --data-dir and --device go with every\n"
+    "command, the others only with the commands whose help names them):\n"
     "  --data-dir DIR      the data directory (default: $XDG_DATA_HOME/zentu-n640 or\n"
     "                      ~/.local/share/zentu-n640); created with the default files when missing\n"
     "                      or empty, and a default file that is missing is put back. A command that\n"
@@ -85,7 +85,8 @@ const std::vector<CommandRow>& CommandTable() {
          1, 1, "takes no operands", CmdInfo, 0},
         {"apply",
          "  apply [PROFILE]             write a profile to the mouse (default: the active profile)\n",
-         std::string("usage: n640ctl apply [PROFILE] [--device DEVICE] [--data-dir DIR] [--macros FILE] [--lang en|sc]\n"
+         std::string("usage: n640ctl apply [PROFILE] [--device DEVICE] [--data-dir DIR] [--macros FILE]\n"
+                     "                     [--lang en|sc]\n"
                      "Writes a profile to the mouse. Without PROFILE: the active profile of the data directory\n"
                      "with its slot's macro assignments; on success the profile file and ConfigInfo.cfg are saved.\n"
                      "With PROFILE: that file, each macro input taking its macro from the profile's own macro id.\n"),
@@ -132,7 +133,8 @@ const std::vector<CommandRow>& CommandTable() {
          2, 2, "needs N (1..5)", CmdSelect, kOptLang},
         {"macros",
          "  macros list|show|delete|rename …   the macro library (see: n640ctl macros --help)\n",
-         std::string("usage: n640ctl macros list [CATEGORY] | show ID | delete ID | rename ID NAME [--macros FILE]\n"
+         std::string("usage: n640ctl macros list [CATEGORY] | show ID | delete ID | rename ID NAME\n"
+                     "                     [--macros FILE] [--lang en|sc]\n"
                      "CATEGORY is 1..21 or a game's name; ID is decimal or 0x hex. A macro that a profile\n"
                      "uses cannot be deleted. A NAME has 1 to 20 characters, none of them a control character.\n"),
          2, kAnyWords, "needs list, show, delete or rename", CmdMacros, kOptMacros | kOptLang},

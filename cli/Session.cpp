@@ -216,8 +216,8 @@ bool CSession::ApplySimFaults() {
     return true;
 }
 
-CSession::CSession(const Args& args, std::ostream& out, std::ostream& err)
-    : args_(args), out_(out), err_(err), notifier_(err) {
+CSession::CSession(const Args& args, std::ostream& out, std::ostream& err, IClock& clock)
+    : args_(args), out_(out), err_(err), clock_(clock), notifier_(err) {
     SetUiChinese(args_.lang && *args_.lang == "sc");
     dataDir_ = args_.dataDir ? fs::path(*args_.dataDir) : DefaultDataDir();
 }

@@ -41,7 +41,8 @@ private:
 
 class CSession {
 public:
-    CSession(const Args& args, std::ostream& out, std::ostream& err);
+    // Every fixed wait goes through clock (a test or a fuzz run passes one that does not sleep).
+    CSession(const Args& args, std::ostream& out, std::ostream& err, IClock& clock = CSystemClock::Instance());
     ~CSession();
 
     const Args& args() const { return args_; }
@@ -49,7 +50,7 @@ public:
     std::ostream& err() { return err_; }
     CCliNotifier& notifier() { return notifier_; }
     IFiles& files() { return CSystemFiles::Instance(); }
-    IClock& clock() { return CSystemClock::Instance(); }
+    IClock& clock() { return clock_; }
 
     // The folder with the default data files and the language files.
     std::optional<std::filesystem::path> InstallDir() const;
@@ -114,6 +115,7 @@ private:
     Args args_;
     std::ostream& out_;
     std::ostream& err_;
+    IClock& clock_;
     CCliNotifier notifier_;
     std::filesystem::path dataDir_;
     std::unique_ptr<CProfileStore> store_;

@@ -10,13 +10,17 @@ namespace {
 // The largest default file (the macro library is 2 MB) fits with room to spare.
 constexpr size_t kLargestDefaultFile = size_t{8} << 20;
 
-// Whether both files read back as the same bytes.
+// Whether both files read back as the same bytes. The buffers are as large as the source says it
+// is, and a byte more, so that a longer copy shows.
 bool SameContent(IFiles& files, const std::filesystem::path& a, const std::filesystem::path& b) {
-    auto first = std::make_unique<uint8_t[]>(kLargestDefaultFile);
-    auto second = std::make_unique<uint8_t[]>(kLargestDefaultFile);
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(a, ec);
+    const size_t capacity = ec || size >= kLargestDefaultFile ? kLargestDefaultFile : static_cast<size_t>(size) + 1;
+    auto first = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    auto second = std::make_unique_for_overwrite<uint8_t[]>(capacity);
     size_t gotFirst = 0, gotSecond = 0;
-    if (files.Read(a, first.get(), kLargestDefaultFile, &gotFirst) != FileStatus::Ok) return false;
-    if (files.Read(b, second.get(), kLargestDefaultFile, &gotSecond) != FileStatus::Ok) return false;
+    if (files.Read(a, first.get(), capacity, &gotFirst) != FileStatus::Ok) return false;
+    if (files.Read(b, second.get(), capacity, &gotSecond) != FileStatus::Ok) return false;
     return gotFirst == gotSecond && std::equal(first.get(), first.get() + gotFirst, second.get());
 }
 

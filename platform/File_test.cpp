@@ -77,6 +77,20 @@ TEST(Files, FailedWriteLeavesTheOldFileIntact) {
     }
 }
 
+// A name as long as the file system allows (255) still has a temporary name beside it, and two
+// long names that start alike do not share one.
+TEST(Files, LongNamesGetShortTemporaryNames) {
+    CTempDir dir;
+    CSystemFiles& files = CSystemFiles::Instance();
+    const std::filesystem::path a = dir / (std::string(250, 'a') + "1"), b = dir / (std::string(250, 'a') + "2");
+    EXPECT_LE(TemporaryFileFor(a).filename().native().size(), 255u);
+    EXPECT_NE(TemporaryFileFor(a), TemporaryFileFor(b));
+    EXPECT_EQ(TemporaryFileFor(a).parent_path(), a.parent_path());
+    const std::vector<uint8_t> bytes{7, 8, 9};
+    ASSERT_EQ(WriteFileReplacing(files, a, bytes.data(), bytes.size()), FileStatus::Ok);
+    EXPECT_EQ(ReadBytes(a), bytes);
+}
+
 TEST(Files, CopyNewNeverOverwrites) {
     CTempDir dir;
     CSystemFiles& files = CSystemFiles::Instance();
