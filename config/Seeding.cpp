@@ -87,8 +87,14 @@ WholeSeed SeedDataDirWhole(IFiles& files, const std::filesystem::path& installDi
     if (seed.report.failed.empty()) {
         // A folder replaces a missing name or an empty folder; a full one (another program's seed)
         // makes the rename fail, and that seed is kept.
-        std::filesystem::rename(staging, dataDir, ec);
-        seed.placed = !ec;
+        std::error_code renamed;
+        std::filesystem::rename(staging, dataDir, renamed);
+        // Where a rename does not replace an empty folder (Windows), the empty one goes first.
+        if (renamed && std::filesystem::is_directory(dataDir, ec) && std::filesystem::is_empty(dataDir, ec) &&
+            std::filesystem::remove(dataDir, ec)) {
+            std::filesystem::rename(staging, dataDir, renamed);
+        }
+        seed.placed = !renamed;
     }
     if (!seed.placed) std::filesystem::remove_all(staging, ec);
     return seed;
