@@ -152,6 +152,7 @@ int CmdDevices(CSession& s) {
 }
 
 int CmdInfo(CSession& s) {
+    s.SetQueriesMouse();
     CUSBDriver* link = s.OpenMouse();
     if (link == nullptr) return kExitFailure;
     const std::optional<int> version = link->GetFirmwareVersion();

@@ -187,7 +187,7 @@ bool CSession::LockMouseNode(const std::string& node) {
         mouseLock_ = std::move(lock);
         return true;
     case CDirectoryLock::Result::Busy:
-        err_ << "the mouse " << node << " is busy: another n640ctl is writing to it; try again\n";
+        err_ << "the mouse " << node << " is busy: another n640ctl is using it; try again\n";
         return false;
     case CDirectoryLock::Result::Failed:
         break;
@@ -491,7 +491,7 @@ CUSBDriver* CSession::OpenMouse() {
         }
         return nullptr;
     }
-    if (writesMouse_ && !sim_) {
+    if ((writesMouse_ || queriesMouse_) && !sim_) {
         const auto* noted = dynamic_cast<const CNoteOpened*>(hid_.get());
         if (noted != nullptr && !noted->opened.empty() && !LockMouseNode(noted->opened)) {
             link_->Close();

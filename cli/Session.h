@@ -79,6 +79,10 @@ public:
     // the same mouse (the hidraw node, or the simulated mouse's state file, is locked). A second
     // writer waits a little, then gives up ("busy"). Call before Hid() and OpenMouse().
     void SetWritesMouse() { writesMouse_ = true; }
+    // The command only queries the mouse: a real one is still held for it (a query between an
+    // apply's reports would break that apply); the simulated mouse, whose state it does not
+    // change, is not.
+    void SetQueriesMouse() { queriesMouse_ = true; }
     // Takes the lock of a simulated mouse's state file, creating the file with the factory memory
     // when there is none. False after a message.
     bool LockSimState(const std::filesystem::path& state);
@@ -109,6 +113,7 @@ private:
     long long unplugAfter_ = 0;
     bool LockMouseNode(const std::string& node);
     bool writesMouse_ = false;
+    bool queriesMouse_ = false;
     int hidStatus_ = kExitOk;
     std::unique_ptr<CDirectoryLock> mouseLock_;
 
