@@ -17,6 +17,8 @@ struct Args {
     std::optional<std::string> server;         // --server URL (update check)
     std::optional<std::string> download;       // --download FILE (update check)
     bool help = false;                         // --help / -h
+    bool version = false;                      // --version
+    bool json = false;                         // --json (the commands that only read)
     unsigned given = 0;                        // the options on the line (OptionBit)
 };
 
@@ -39,9 +41,10 @@ struct ParseResult {
 
 ParseResult ParseArgs(const std::vector<std::string>& argv);
 
-// Exit statuses.
+// Exit statuses (the main help lists them).
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitCouldNotCheck = 3;  // update check: no usable answer from the server
 
 } // namespace n640::cli

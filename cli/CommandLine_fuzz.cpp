@@ -42,7 +42,7 @@ const char* const kVocabulary[] = {
     "Ctrl+C", "macro:0x15000001", "0x15000001", "disable", "default", "Customize", "str_ok", "Reload",
     // options and their values
     "--data-dir", "--device", "--macros", "--lang", "--server", "--download", "--help", "-h", "--", "-",
-    "--device=sim", "sim", "sim:mouse.bin", "sim:p.cfg", "en", "sc", "--data-dir=d", "d", "",
+    "--device=sim", "sim", "sim:mouse.bin", "sim:p.cfg", "en", "sc", "--data-dir=d", "d", "", "--json", "--version",
     // file names of the scratch folder
     "p.cfg", "q.cfg", "Macro.cfg", "mouse.bin", "x.xml", ".", "Profile",
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <system_error>
 
 #include "cli/Help.h"
@@ -113,6 +114,7 @@ private:
 class CNoteOpened final : public IHidEnumerator {
 public:
     explicit CNoteOpened(std::unique_ptr<IHidEnumerator> inner) : inner_(std::move(inner)) {}
+    bool Available() override { return inner_->Available(); }
     std::vector<std::string> InterfacePaths() override { return inner_->InterfacePaths(); }
     std::optional<HidIds> Attributes(const std::string& path) override { return inner_->Attributes(path); }
     std::optional<std::vector<HidValueCap>> FeatureValueCaps(const std::string& path) override {
@@ -128,6 +130,52 @@ public:
 
 private:
     std::unique_ptr<IHidEnumerator> inner_;
+};
+
+// Calls back after every report sent through the handles it opens.
+class CReportObserver final : public IHidEnumerator {
+public:
+    CReportObserver(std::unique_ptr<IHidEnumerator> inner, std::function<void()> onReport)
+        : inner_(std::move(inner)), onReport_(std::move(onReport)) {}
+    bool Available() override { return inner_->Available(); }
+    std::vector<std::string> InterfacePaths() override { return inner_->InterfacePaths(); }
+    std::optional<HidIds> Attributes(const std::string& path) override { return inner_->Attributes(path); }
+    std::optional<std::vector<HidValueCap>> FeatureValueCaps(const std::string& path) override {
+        return inner_->FeatureValueCaps(path);
+    }
+    std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override {
+        auto handle = inner_->Open(path, access);
+        if (!handle) return handle;
+        return std::make_unique<Handle>(std::move(handle), onReport_);
+    }
+    HidError LastError() const override { return inner_->LastError(); }
+
+private:
+    class Handle final : public IHidHandle {
+    public:
+        Handle(std::unique_ptr<IHidHandle> inner, const std::function<void()>& onReport)
+            : inner_(std::move(inner)), onReport_(onReport) {}
+        bool SetFeature(const uint8_t* report, size_t len) override {
+            const bool ok = inner_->SetFeature(report, len);
+            onReport_();
+            return ok;
+        }
+        bool GetFeature(uint8_t* report, size_t len) override { return inner_->GetFeature(report, len); }
+        HidWriteStatus Write(const uint8_t* report, size_t len) override {
+            const HidWriteStatus status = inner_->Write(report, len);
+            onReport_();
+            return status;
+        }
+        bool WaitPendingWrite(uint32_t timeoutMs) override { return inner_->WaitPendingWrite(timeoutMs); }
+        std::string LastError() const override { return inner_->LastError(); }
+
+    private:
+        std::unique_ptr<IHidHandle> inner_;
+        const std::function<void()>& onReport_;
+    };
+
+    std::unique_ptr<IHidEnumerator> inner_;
+    std::function<void()> onReport_;
 };
 
 // How long a second writer waits for the mouse before it gives up: an apply takes seconds, so a
@@ -194,6 +242,12 @@ bool CSession::LockMouseNode(const std::string& node) {
     }
     err_ << "cannot lock the mouse " << node << ": " << lock->Error() << "\n";
     return false;
+}
+
+bool CSession::ObserveReports(std::function<void()> onReport) {
+    if (link_ || Hid() == nullptr) return false;
+    hid_ = std::make_unique<CReportObserver>(std::move(hid_), std::move(onReport));
+    return true;
 }
 
 bool CSession::ApplySimFaults() {
@@ -463,9 +517,13 @@ IHidEnumerator* CSession::Hid() {
         hid_ = std::make_unique<CSimHidEnumerator>(*sim_);
         if (unplugAfter_ > 0) hid_ = std::make_unique<CUnplugAfter>(std::move(hid_), *sim_, unplugAfter_);
     } else if (d == "auto") {
-        hid_ = std::make_unique<CNoteOpened>(std::make_unique<CHidrawEnumerator>());
+        auto noted = std::make_unique<CNoteOpened>(std::make_unique<CHidrawEnumerator>());
+        openedNode_ = &noted->opened;
+        hid_ = std::move(noted);
     } else if (d.rfind("/dev/", 0) == 0) {
-        hid_ = std::make_unique<CNoteOpened>(std::make_unique<COneNodeEnumerator>(d));
+        auto noted = std::make_unique<CNoteOpened>(std::make_unique<COneNodeEnumerator>(d));
+        openedNode_ = &noted->opened;
+        hid_ = std::move(noted);
     } else {
         hidStatus_ = kExitUsage;
         err_ << "unknown device \"" << d << "\" (auto, sim[:STATEFILE] or /dev/hidrawN)\n";
@@ -492,8 +550,8 @@ CUSBDriver* CSession::OpenMouse() {
         return nullptr;
     }
     if ((writesMouse_ || queriesMouse_) && !sim_) {
-        const auto* noted = dynamic_cast<const CNoteOpened*>(hid_.get());
-        if (noted != nullptr && !noted->opened.empty() && !LockMouseNode(noted->opened)) {
+        // The enumerator that noted the node may sit under another (ObserveReports).
+        if (openedNode_ != nullptr && !openedNode_->empty() && !LockMouseNode(*openedNode_)) {
             link_->Close();
             return nullptr;
         }

@@ -3,6 +3,7 @@
 // and, when a command needs it, the mouse.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -97,6 +98,9 @@ public:
     int HidStatus() const { return hidStatus_; }
     // The mouse per --device. Null, after a message, when it cannot be opened.
     CUSBDriver* OpenMouse();
+    // Before OpenMouse: onReport runs after every feature or output report sent to the mouse.
+    // False, after a message, for an unknown device.
+    bool ObserveReports(std::function<void()> onReport);
     // The simulated mouse when --device sim was chosen (null otherwise).
     CSimulatedMouse* Simulated() { return sim_.get(); }
     std::filesystem::path SimStateFile() const;
@@ -114,6 +118,7 @@ private:
     bool LockMouseNode(const std::string& node);
     bool writesMouse_ = false;
     bool queriesMouse_ = false;
+    const std::string* openedNode_ = nullptr;  // the hidraw node the link opened, once it has
     int hidStatus_ = kExitOk;
     std::unique_ptr<CDirectoryLock> mouseLock_;
 

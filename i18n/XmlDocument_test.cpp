@@ -343,6 +343,24 @@ TEST(XmlDocument, LoadFileReadsAndAMissingFileLeavesNothing) {
     EXPECT_EQ(doc.Text(), u"");
 }
 
+#ifndef _WIN32
+// On Linux a '\' is a character of a name: the file read is the one named, never a neighbour
+// whose name has a '/' in its place.
+TEST(XmlDocument, LoadFileReadsThePathAsGiven) {
+    const auto dir = std::filesystem::temp_directory_path() / "n640_i18n_backslash";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "a");
+    std::ofstream(dir / "a" / "b.xml") << "<r><config><k>decoy</k></config></r>";
+    CXmlDocument doc;
+    EXPECT_FALSE(doc.LoadFile((dir / "a\\b.xml").u16string()));
+    EXPECT_EQ(Lookup(doc, u"config", u"k"), u"");
+    std::ofstream(dir / "a\\b.xml") << "<r><config><k>named</k></config></r>";
+    EXPECT_TRUE(doc.LoadFile((dir / "a\\b.xml").u16string()));
+    EXPECT_EQ(Lookup(doc, u"config", u"k"), u"named");
+    std::filesystem::remove_all(dir);
+}
+#endif
+
 TEST(XmlDocument, DeepNestingNeedsNoCallStack) {
     constexpr size_t kDepth = 100000;
     std::u16string text;

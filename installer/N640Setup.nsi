@@ -1,7 +1,9 @@
-; Setup of the Zentu N640 Gaming Mouse Driver: installs the install tree for every user of the
-; machine into Program Files\Zentu\N640, with a Start-menu shortcut, an optional start at log-on
-; and an uninstaller registered in Add/Remove Programs. The uninstaller removes every file the
-; setup installed and leaves each user's data directory alone.
+; Setup of the Zentu N640 Gaming Mouse Driver: installs the install tree for the user who runs it,
+; without elevation, into that user's own program folder (%LOCALAPPDATA%\Programs\Zentu\N640), with
+; a Start-menu shortcut, an optional start at log-on and an uninstaller registered in Add/Remove
+; Programs, all under HKEY_CURRENT_USER. Everything the driver writes under its install folder (the
+; firmware update's files) is then the user's own. The uninstaller removes every file the setup
+; installed and leaves the user's data directory (%LOCALAPPDATA%\ZENTU\N640) alone.
 ;
 ; Built by the build (target n640_installer) with:
 ;   makensis -INPUTCHARSET UTF8 -DFILES_NSH=<files.nsh> -DOUT_FILE=<N640Setup.exe>
@@ -21,7 +23,7 @@
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
-RequestExecutionLevel admin
+RequestExecutionLevel user
 ManifestDPIAware true
 
 !define PRODUCT "Zentu N640 Gaming Mouse Driver"
@@ -41,7 +43,7 @@ ManifestDPIAware true
 
 Name "${PRODUCT}"
 OutFile "${OUT_FILE}"
-InstallDir "$PROGRAMFILES64\Zentu\N640"
+InstallDir "$LOCALAPPDATA\Programs\Zentu\N640"
 BrandingText "${PRODUCT} ${VERSION}"
 ShowInstDetails hide
 ShowUninstDetails hide
@@ -67,6 +69,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
 
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "$(KeptData)"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
@@ -78,6 +81,8 @@ LangString NameDriver ${LANG_SIMPCHINESE} "N640 驱动程序"
 LangString NameLogon ${LANG_ENGLISH} "Start the driver when I log on"
 LangString NameLogon ${LANG_SIMPCHINESE} "登录时启动驱动程序"
 LangString StillRunning ${LANG_ENGLISH} "The ${PRODUCT} is still running. Close it from its tray icon, then choose Retry."
+LangString KeptData ${LANG_ENGLISH} "Your profiles and macros in %LOCALAPPDATA%\ZENTU\N640 are kept."
+LangString KeptData ${LANG_SIMPCHINESE} "您在 %LOCALAPPDATA%\ZENTU\N640 中的配置文件和宏将被保留。"
 LangString StillRunning ${LANG_SIMPCHINESE} "${PRODUCT} 仍在运行。请从托盘图标退出它，然后选择“重试”。"
 
 ; Asks a running driver to close (its single-instance window ends the program on WM_CLOSE) and
@@ -116,7 +121,7 @@ FunctionEnd
 !insertmacro CLOSE_DRIVER "un."
 
 Function .onInit
-  SetShellVarContext all
+  SetShellVarContext current
   SetRegView 64
 FunctionEnd
 
@@ -128,34 +133,34 @@ Section "!$(NameDriver)" SecMain
   WriteUninstaller "$INSTDIR\${UNINSTALL_EXE}"
   CreateShortcut "${SHORTCUT}" "$INSTDIR\${DRIVER_EXE}" "" "$INSTDIR\${DRIVER_EXE}" 0
 
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${DRIVER_EXE},0"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALL_EXE}"'
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALL_EXE}" /S'
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${N640_SIZE_KB}
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${DRIVER_EXE},0"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALL_EXE}"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALL_EXE}" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" ${N640_SIZE_KB}
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
 Section /o "$(NameLogon)" SecLogon
-  WriteRegStr HKLM "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\${DRIVER_EXE}"'
+  WriteRegStr HKCU "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\${DRIVER_EXE}"'
 SectionEnd
 
 Function un.onInit
-  SetShellVarContext all
+  SetShellVarContext current
   SetRegView 64
 FunctionEnd
 
 Section "Uninstall"
   Call un.CloseDriver
   Delete "${SHORTCUT}"
-  DeleteRegValue HKLM "${RUN_KEY}" "${RUN_VALUE}"
+  DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
   !insertmacro N640_UNINSTALL_FILES
   Delete "$INSTDIR\${UNINSTALL_EXE}"
   RMDir "$INSTDIR"
-  RMDir "$PROGRAMFILES64\Zentu"
-  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  RMDir "$LOCALAPPDATA\Programs\Zentu"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

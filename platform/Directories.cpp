@@ -2,8 +2,8 @@
 
 namespace n640 {
 
-std::u16string WindowsDataDir(std::u16string_view tempPath) {
-    std::u16string dir(tempPath);
+std::u16string WindowsDataDir(std::u16string_view base) {
+    std::u16string dir(base);
     if (!dir.empty() && dir.back() != u'\\' && dir.back() != u'/') dir.push_back(u'\\');
     dir += u"ZENTU\\N640";
     return dir;

@@ -5,7 +5,8 @@
 namespace n640 {
 namespace {
 
-TEST(Directories, WindowsDataDirFollowsTheTemporaryDirectory) {
+TEST(Directories, WindowsDataDirFollowsTheBaseFolder) {
+    EXPECT_EQ(WindowsDataDir(u"C:\\Users\\Ann\\AppData\\Local"), u"C:\\Users\\Ann\\AppData\\Local\\ZENTU\\N640");
     EXPECT_EQ(WindowsDataDir(u"C:\\Users\\Ann\\AppData\\Local\\Temp\\"), u"C:\\Users\\Ann\\AppData\\Local\\Temp\\ZENTU\\N640");
     EXPECT_EQ(WindowsDataDir(u"D:\\tmp"), u"D:\\tmp\\ZENTU\\N640");
 }
@@ -32,7 +33,13 @@ TEST(Directories, ExplicitFoldersWinAndDefaultsAreAbsolute) {
     const std::u16string data = defaults.dataDir.u16string();
     ASSERT_GE(data.size(), 11u);
     EXPECT_EQ(data.substr(data.size() - 11), u"\\ZENTU\\N640");
+    // Not below the temporary folder, whose files the system's clean-ups delete.
+    const std::u16string legacy = LegacyDataDir().u16string();
+    ASSERT_GE(legacy.size(), 11u);
+    EXPECT_EQ(legacy.substr(legacy.size() - 11), u"\\ZENTU\\N640");
+    EXPECT_NE(data, legacy);
 #else
+    EXPECT_TRUE(LegacyDataDir().empty());
     EXPECT_EQ(defaults.dataDir.filename(), "zentu-n640");
 #endif
 }

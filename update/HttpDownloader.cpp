@@ -6,8 +6,11 @@
 namespace n640 {
 
 // The part both platforms share: the temporary file and the replacement of the target.
+std::u16string CHttpDownloader::LastFailureReason() const { return Utf8ToUtf16(error_); }
+
 bool CHttpDownloader::Download(std::u16string_view address, const std::filesystem::path& file) {
     error_.clear();
+    failure_ = DownloadFailure::None;
     if (aborted_.load()) {
         error_ = "download aborted";
         return false;
@@ -22,11 +25,15 @@ bool CHttpDownloader::Download(std::u16string_view address, const std::filesyste
     if (fetched) {
         const FileStatus status = files.Replace(temp, file);
         if (status != FileStatus::Ok) {
-            error_ = "cannot put the download in place of " + file.string();
+            error_ = "cannot put the download in place of " + Utf16ToUtf8(PathText(file));
+            failure_ = DownloadFailure::LocalWrite;
             fetched = false;
         }
     }
-    if (!fetched) files.Remove(temp);
+    if (!fetched) {
+        files.Remove(temp);
+        if (failure_ == DownloadFailure::None) failure_ = DownloadFailure::Network;
+    }
     return fetched;
 }
 

@@ -18,6 +18,8 @@ namespace n640 {
 struct HttpDownloadLimits {
     uint32_t connectTimeoutMs = 10000;
     uint32_t totalTimeoutMs = 120000;  // 0: no limit on the whole transfer
+    // The largest answer taken (the Windows downloader stops reading beyond it); 0: no limit.
+    uint64_t maxBytes = uint64_t{16} << 20;
 };
 
 class CHttpDownloader final : public IDownloader {
@@ -34,6 +36,8 @@ public:
     // "curl: Couldn't connect to server", "HTTP 404"); empty after a success. Read it on the thread
     // that downloads.
     const std::string& LastError() const { return error_; }
+    DownloadFailure LastFailure() const override { return failure_; }
+    std::u16string LastFailureReason() const override;
 
 private:
     bool Fetch(const std::string& url, const std::filesystem::path& temp);
@@ -43,6 +47,7 @@ private:
     std::mutex mutex_;          // guards the handle an abort closes
     void* activeHandle_ = nullptr;
     std::string error_;
+    DownloadFailure failure_ = DownloadFailure::None;  // set with error_; Network unless a local write failed
 };
 
 } // namespace n640

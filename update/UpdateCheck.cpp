@@ -4,6 +4,7 @@
 
 #include "i18n/FileBytes.h"
 #include "i18n/UiLanguage.h"
+#include "platform/Text.h"
 
 namespace n640 {
 
@@ -88,9 +89,16 @@ void CUpdateCheck::OnPassDone(uintptr_t wParam, intptr_t lParam) {
     const auto pass = static_cast<uint32_t>(wParam);
     if (awaiting_ == Awaiting::Nothing || pass != awaitedPass_) return;  // an abandoned pass
     const Awaiting kind = awaiting_;
-    const bool succeeded = lParam != 0;
+    const bool succeeded = lParam == kPassSucceeded;
     awaiting_ = Awaiting::Nothing;
     awaitedPass_ = 0;
+    if (lParam == kPassWriteFailed) {
+        // Not "up to date": the check could not be completed here.
+        if (kind == Awaiting::Description) ports_.page.StopCheckTimer();
+        idle_ = true;
+        ShowWriteFailed();
+        return;
+    }
     if (kind == Awaiting::Description) {
         ports_.page.StopCheckTimer();
         if (succeeded) {
@@ -120,15 +128,10 @@ void CUpdateCheck::OnPassDone(uintptr_t wParam, intptr_t lParam) {
 }
 
 void CUpdateCheck::OfferImage(const UpdateDescription& description, bool imageMayBeInPlace) {
-    if (imageMayBeInPlace && ports_.files.Exists(files_.image)) {
-        std::string bytes;
-        std::u16string error;
-        if (ReadFileBytes(files_.image.u16string(), bytes, error) &&
-            CheckImage(description.sha256, bytes) != ImageCheck::Mismatch) {
-            idle_ = true;
-            StartFlashingTool();
-            return;
-        }
+    if (imageMayBeInPlace && ImageInPlaceIsFor(description)) {
+        idle_ = true;
+        StartFlashingTool();
+        return;
     }
     if (!IsDownloadAddress(description.newfile)) {
         idle_ = true;
@@ -136,6 +139,16 @@ void CUpdateCheck::OfferImage(const UpdateDescription& description, bool imageMa
         return;
     }
     Queue(Awaiting::Image, description.newfile, description.sha256);
+}
+
+bool CUpdateCheck::ImageInPlaceIsFor(const UpdateDescription& description) {
+    if (!ports_.files.Exists(files_.image)) return false;
+    std::string image, record;
+    std::u16string error;
+    ImageSource source;
+    return ReadFileBytes(files_.image, image, error) && ReadFileBytes(files_.imageSource, record, error) &&
+           ParseImageSource(record, source) && ImageIsFor(source, description.newfile, image) &&
+           MayFlashImage(descriptionAddress_, description.newfile, description.sha256, image);
 }
 
 void CUpdateCheck::Queue(Awaiting kind, std::u16string address, std::u16string sha256) {
@@ -159,6 +172,16 @@ void CUpdateCheck::ShowDownloadFailed() {
     ports_.notifier.ShowInfo(DownloadFailedText(UiChinese()), InfoButtons::Ok, false);
 }
 
+void CUpdateCheck::ShowWriteFailed() {
+    std::u16string reason;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        reason = writeFailure_;
+    }
+    const std::u16string text = ports_.language ? ports_.language(kWriteFailedTextKey) : std::u16string();
+    ports_.notifier.ShowInfo(WriteFailedText(text, reason), InfoButtons::Ok, false);
+}
+
 // ---- worker thread --------------------------------------------------------------------------
 
 void CUpdateCheck::ThreadMain() {
@@ -172,17 +195,86 @@ void CUpdateCheck::ThreadMain() {
             request.swap(pending_);
         }
         if (!request) continue;
-        const bool succeeded = Perform(*request);
+        const intptr_t result = Perform(*request);
         if (!run_.load()) break;
-        ports_.poster.Post(ports_.pageWindow, kUpdatePassDone, request->pass, succeeded ? 1 : 0);
+        ports_.poster.Post(ports_.pageWindow, kUpdatePassDone, request->pass, result);
     }
 }
 
-bool CUpdateCheck::Perform(const Request& request) {
-    if (request.kind == Awaiting::Image)
-        return DownloadFirmwareImage(ports_.downloader, ports_.files, request.address, request.sha256, files_.image);
-    ports_.files.CreateDirectories(files_.description.parent_path());
-    return ports_.downloader.Download(request.address, files_.description);
+intptr_t CUpdateCheck::Perform(const Request& request) {
+    return request.kind == Awaiting::Image ? FetchImage(request) : FetchDescription(request);
+}
+
+intptr_t CUpdateCheck::WriteFailed(std::u16string reason) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    writeFailure_ = std::move(reason);
+    return kPassWriteFailed;
+}
+
+namespace {
+
+std::u16string Because(std::u16string_view what, const std::filesystem::path& path, const std::u16string& why) {
+    std::u16string text(what);
+    text += u" ";
+    text += PathText(path);
+    if (!why.empty()) text += u": " + why;
+    return text;
+}
+
+} // namespace
+
+intptr_t CUpdateCheck::FetchDescription(const Request& request) {
+    IFiles& files = ports_.files;
+    const std::filesystem::path folder = files_.description.parent_path();
+    if (files.CreateDirectories(folder) != FileStatus::Ok)
+        return WriteFailed(Because(u"cannot create", folder, files.LastError()));
+    // Writing is tried before going online, so that a folder the user may not write to is told
+    // as such even when the server is slow.
+    std::filesystem::path probe = files_.description;
+    probe += ".write-check";
+    const FileStatus written = files.WriteFlushed(probe, "", 0);
+    const std::u16string why = files.LastError();
+    files.Remove(probe);
+    if (written != FileStatus::Ok) return WriteFailed(Because(u"cannot write in", folder, why));
+    if (ports_.downloader.Download(request.address, files_.description)) return kPassSucceeded;
+    if (ports_.downloader.LastFailure() == DownloadFailure::LocalWrite)
+        return WriteFailed(ports_.downloader.LastFailureReason());
+    return kPassFailed;
+}
+
+intptr_t CUpdateCheck::FetchImage(const Request& request) {
+    IFiles& files = ports_.files;
+    if (!IsDownloadAddress(request.address)) return kPassFailed;
+    const std::filesystem::path folder = files_.image.parent_path();
+    if (files.CreateDirectories(folder) != FileStatus::Ok)
+        return WriteFailed(Because(u"cannot create", folder, files.LastError()));
+    const std::filesystem::path staging = TemporaryFileFor(files_.image);
+    if (!ports_.downloader.Download(request.address, staging)) {
+        if (ports_.downloader.LastFailure() == DownloadFailure::LocalWrite)
+            return WriteFailed(ports_.downloader.LastFailureReason());
+        return kPassFailed;
+    }
+    std::string bytes;
+    std::u16string error;
+    if (!ReadFileBytes(staging, bytes, error)) {
+        files.Remove(staging);
+        return WriteFailed(Because(u"cannot read back", staging, error));
+    }
+    if (!MayFlashImage(descriptionAddress_, request.address, request.sha256, bytes)) {
+        files.Remove(staging);
+        return kPassFailed;
+    }
+    // The record goes first, so that an image never stands beside the record of another one.
+    files.Remove(files_.imageSource);
+    if (files.Replace(staging, files_.image) != FileStatus::Ok) {
+        const std::u16string why = files.LastError();
+        files.Remove(staging);
+        return WriteFailed(Because(u"cannot replace", files_.image, why));
+    }
+    const std::string record = ImageSourceText({request.address, Sha256Hex(Sha256(bytes))});
+    if (WriteFileReplacing(files, files_.imageSource, record.data(), record.size()) != FileStatus::Ok)
+        return WriteFailed(Because(u"cannot write", files_.imageSource, files.LastError()));
+    return kPassSucceeded;
 }
 
 } // namespace n640

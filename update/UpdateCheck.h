@@ -35,19 +35,32 @@ namespace n640 {
 
 constexpr uint32_t kUpdateTimerId = 5;
 constexpr uint32_t kUpdateTimerMs = 2000;
-// Worker -> support page: a download ended. wParam the pass number, lParam 1 success, 0 failure.
+// Worker -> support page: a download ended. wParam the pass number, lParam one of the results below.
 constexpr uint32_t kUpdatePassDone = 0x8000 + 0x185;  // in the application's range (WM_APP + n)
+constexpr intptr_t kPassFailed = 0;       // no answer, a server error, a refused image
+constexpr intptr_t kPassSucceeded = 1;
+constexpr intptr_t kPassWriteFailed = 2;  // what arrived could not be stored here
 constexpr uint32_t kCloseWindowMessage = 0x0010;     // WM_CLOSE
 
 // The download port. Implementations write the answer to a temporary file beside `file` and put it
 // in the place of `file` only when the whole answer arrived with a success status; on any failure
 // `file` keeps what it held and false is returned. Called on the worker thread.
+// Which side a failed download failed on.
+enum class DownloadFailure {
+    None,
+    Network,     // no connection, a server error, a time-out, an answer too large, an abort
+    LocalWrite,  // the answer arrived but could not be written here (folder, access, full disk)
+};
+
 class IDownloader {
 public:
     virtual ~IDownloader() = default;
     virtual bool Download(std::u16string_view address, const std::filesystem::path& file) = 0;
     // From another thread, at close: the download in progress, and every later one, fails soon.
     virtual void Abort() = 0;
+    // After Download returned false, on the same thread: the side it failed on and the reason.
+    virtual DownloadFailure LastFailure() const { return DownloadFailure::Network; }
+    virtual std::u16string LastFailureReason() const { return {}; }
 };
 
 // Fetches a firmware image: the address must pass IsDownloadAddress, the answer goes to a staging
@@ -81,6 +94,7 @@ struct UpdatePorts {
     WindowRef pageWindow = nullptr;
     WindowRef mainWindow = nullptr;
     IFiles& files = CSystemFiles::Instance();
+    TextLookup language = {};  // the language file's texts; empty: the built-in English ones
 };
 
 class CUpdateCheck {
@@ -125,12 +139,18 @@ private:
     // The question was answered OK: fetch the image (address and digest rules first), or, when
     // usable is set and a valid image is already in place, hand over at once.
     void OfferImage(const UpdateDescription& description, bool imageMayBeInPlace);
+    // The image in place was downloaded for this description and may be flashed.
+    bool ImageInPlaceIsFor(const UpdateDescription& description);
     void StartFlashingTool();
     void ShowUpToDate();
     void ShowDownloadFailed();
+    void ShowWriteFailed();
 
     void ThreadMain();
-    bool Perform(const Request& request);
+    intptr_t Perform(const Request& request);
+    intptr_t FetchDescription(const Request& request);
+    intptr_t FetchImage(const Request& request);
+    intptr_t WriteFailed(std::u16string reason);
 
     UpdateFiles files_;
     std::u16string descriptionAddress_;
@@ -150,6 +170,7 @@ private:
     // shared with the worker
     std::mutex mutex_;
     std::optional<Request> pending_;
+    std::u16string writeFailure_;  // the reason of the last kPassWriteFailed
     std::atomic<bool> run_{true};
     std::thread thread_;
 };

@@ -19,16 +19,17 @@ namespace {
 
 const WindowRef kPage = reinterpret_cast<WindowRef>(0x5A9);
 const WindowRef kMain = reinterpret_cast<WindowRef>(0x3A1);
-const std::u16string kServer = u"http://127.0.0.1:1/software/n640/update.xml";
-const std::u16string kImageAddress = u"http://127.0.0.1:1/fw/ZentuGameDevice.bin";
+const std::u16string kServer = u"https://127.0.0.1:1/software/n640/update.xml";
+const std::u16string kImageAddress = u"https://127.0.0.1:1/fw/ZentuGameDevice.bin";
 const std::string kImage = "firmware image bytes";
 
 // The server: answers from a table, counts requests, and can hold an answer until released.
 class CFakeServer final : public IDownloader {
 public:
     CFakeServer() { held_.Set(); }
-    // Forgets every answer and request.
+    // Forgets every answer, request and abort.
     void Clear() {
+        aborted_.store(false);
         std::lock_guard<std::mutex> lock(mutex_);
         bodies_.clear();
         requests_.clear();
@@ -55,6 +56,7 @@ public:
         }
         started_.Set();
         held_.Wait();
+        if (diskFull.load()) return false;
         if (aborted_.load() || !found) return false;
         return WriteFileReplacing(CSystemFiles::Instance(), file, body.data(), body.size()) == FileStatus::Ok;
     }
@@ -62,6 +64,12 @@ public:
         aborted_.store(true);
         held_.Set();
     }
+    DownloadFailure LastFailure() const override {
+        return diskFull.load() ? DownloadFailure::LocalWrite : DownloadFailure::Network;
+    }
+    std::u16string LastFailureReason() const override { return diskFull.load() ? u"WriteFile: error 112" : u""; }
+    // Every answer arrives but cannot be written (a full disk).
+    std::atomic<bool> diskFull{false};
     std::vector<std::u16string> Requests() {
         std::lock_guard<std::mutex> lock(mutex_);
         return requests_;
@@ -105,6 +113,22 @@ public:
     uint32_t period = 0;
 };
 
+// The real file system, refusing the steps a folder without write access refuses.
+class CDeniedFiles final : public CSystemFiles {
+public:
+    FileStatus CreateDirectories(const std::filesystem::path& dir) override {
+        return denyCreate ? FileStatus::AccessDenied : CSystemFiles::CreateDirectories(dir);
+    }
+    FileStatus WriteFlushed(const std::filesystem::path& file, const void* data, size_t size) override {
+        return denyWrite ? FileStatus::AccessDenied : CSystemFiles::WriteFlushed(file, data, size);
+    }
+    FileStatus Replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        return denyReplace ? FileStatus::AccessDenied : CSystemFiles::Replace(from, to);
+    }
+    std::u16string LastError() const override { return u"Access is denied."; }
+    bool denyCreate = false, denyWrite = false, denyReplace = false;
+};
+
 class CStarter final : public IProgramStarter {
 public:
     void StartProgram(const std::filesystem::path& program, std::u16string_view parameter) override {
@@ -124,7 +148,12 @@ class UpdateCheckTest : public ::testing::Test {
 protected:
     UpdateCheckTest()
         : files(UpdateFilesIn(dir.path())),
-          check(files, kServer, UpdatePorts{server, queue, boxes, page, starter, kPage, kMain}, event) {
+          check(files, kServer,
+                UpdatePorts{server, queue, boxes, page, starter, kPage, kMain, diskFiles,
+                            [](std::string_view key) {
+                                return key == kWriteFailedTextKey ? std::u16string(u"WRITE FAILED") : std::u16string();
+                            }},
+                event) {
         check.SetFirmwareVersion(u"17");
         SetUiChinese(false);
     }
@@ -154,6 +183,7 @@ protected:
     CBoxes boxes;
     CTimerPage page;
     CStarter starter;
+    CDeniedFiles diskFiles;
     CManualResetEvent event;
     CUpdateCheck check;
 };
@@ -161,6 +191,10 @@ protected:
 const std::u16string kQuestion(UpdateQuestionText(false));
 const std::u16string kUpToDate(UpToDateText(false));
 const std::u16string kFailed(DownloadFailedText(false));
+
+void WriteText(const std::filesystem::path& file, const std::string& text) {
+    testing::WriteBytes(file, text.data(), text.size());
+}
 
 TEST_F(UpdateCheckTest, NotNewerOrUnreadableAnswersShowUpToDate) {
     struct Case {
@@ -313,8 +347,7 @@ TEST_F(UpdateCheckTest, TimerBeforeTheWorkerWokeWithdrawsTheRequest) {
 }
 
 TEST_F(UpdateCheckTest, StoredNewerVersionWithoutItsImageFetchesItBeforeTheHandOver) {
-    const std::string stored = Description("18", kImageAddress);
-    testing::WriteBytes(files.description, stored.data(), stored.size());
+    WriteText(files.description, Description("18", kImageAddress));
     server.Serve(kImageAddress, kImage);
     check.Start();
     boxes.answers = {kInfoOk};
@@ -324,12 +357,165 @@ TEST_F(UpdateCheckTest, StoredNewerVersionWithoutItsImageFetchesItBeforeTheHandO
     ASSERT_EQ(starter.started.size(), 1u);
     EXPECT_EQ(server.Requests(), std::vector<std::u16string>{kImageAddress});
 
-    // With the image in place the tool starts at once.
+    // With the image of this description in place the tool starts at once.
     starter.started.clear();
     boxes.answers = {kInfoOk};
     check.CheckForUpdate();
     EXPECT_EQ(starter.started.size(), 1u);
     EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(UpdateCheckTest, AnImageNotDownloadedForTheStoredDescriptionIsFetchedAgain) {
+    const std::u16string newAddress = u"https://127.0.0.1:1/fw/ZentuGameDevice-19.bin";
+    const std::string newImage = "firmware 19";
+    struct Case {
+        const char* name;
+        std::string record;  // beside the old image; "" for none
+        std::string imageInPlace;
+    };
+    const std::string oldRecord = ImageSourceText({kImageAddress, Sha256Hex(Sha256(kImage))});
+    const Case cases[] = {
+        {"image of an older check", oldRecord, kImage},
+        {"no record beside the image", "", newImage},
+        {"record of this address, other bytes", ImageSourceText({newAddress, Sha256Hex(Sha256(kImage))}), newImage},
+        {"malformed record", "https://x\nnot a digest\n", newImage},
+    };
+    check.Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "FWUpdate");
+        server.Clear();
+        server.Serve(newAddress, newImage);
+        WriteText(files.description, Description("19", newAddress));
+        WriteText(files.image, c.imageInPlace);
+        if (!c.record.empty()) WriteText(files.imageSource, c.record);
+        starter.started.clear();
+        boxes.answers = {kInfoOk};
+        check.CheckForUpdate();
+        EXPECT_TRUE(starter.started.empty());  // not flashed before the download
+        Deliver();
+        EXPECT_EQ(server.Requests(), std::vector<std::u16string>{newAddress});
+        ASSERT_EQ(starter.started.size(), 1u);
+        EXPECT_EQ(testing::ReadBytes(files.image), std::vector<uint8_t>(newImage.begin(), newImage.end()));
+        const auto bytes = testing::ReadBytes(files.imageSource);
+        const std::string record(bytes.begin(), bytes.end());
+        EXPECT_EQ(record, ImageSourceText({newAddress, Sha256Hex(Sha256(newImage))}));
+        EXPECT_TRUE(ClosePosted());
+    }
+}
+
+TEST_F(UpdateCheckTest, OverPlainHttpOnlyAnImageWithAMatchingDigestIsFlashed) {
+    const std::u16string httpServer = u"http://127.0.0.1:1/software/n640/update.xml";
+    const std::u16string httpImage = u"http://127.0.0.1:1/fw/ZentuGameDevice.bin";
+    const std::string digest = Sha256Hex(Sha256(kImage));
+    struct Case {
+        const char* name;
+        std::u16string description, image;
+        std::string sha;
+        bool flashed;
+    };
+    const Case cases[] = {
+        {"http description without digest", httpServer, kImageAddress, "", false},
+        {"http image without digest", kServer, httpImage, "", false},
+        {"http with matching digest", httpServer, httpImage, digest, true},
+        {"http with another digest", httpServer, httpImage, std::string(64, 'a'), false},
+        {"https without digest", kServer, kImageAddress, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "FWUpdate");
+        server.Clear();
+        server.Serve(c.description, Description("18", c.image, c.sha));
+        server.Serve(c.image, kImage);
+        CManualResetEvent ownEvent;
+        CUpdateCheck own(files, c.description, UpdatePorts{server, queue, boxes, page, starter, kPage, kMain},
+                         ownEvent);
+        own.SetFirmwareVersion(u"17");
+        own.Start();
+        boxes.shown.clear();
+        starter.started.clear();
+        boxes.answers = {kInfoOk};
+        own.CheckForUpdate();
+        for (int pass = 0; pass < 2; ++pass) {
+            CPageQueue::Posted p{};
+            ASSERT_TRUE(queue.Next(p));
+            own.OnPassDone(p.wParam, p.lParam);
+        }
+        EXPECT_EQ(starter.started.size(), c.flashed ? 1u : 0u);
+        EXPECT_EQ(std::filesystem::exists(files.image), c.flashed);
+        if (!c.flashed) {
+            EXPECT_EQ(boxes.shown, (std::vector<std::u16string>{kQuestion, kFailed}));
+        }
+        ClosePosted();
+        own.Stop();
+
+        // An image left in place over http without a digest is not handed over either.
+        if (!c.flashed && c.sha.empty()) {
+            WriteText(files.image, kImage);
+            WriteText(files.imageSource, ImageSourceText({c.image, digest}));
+            CManualResetEvent idleEvent;
+            CUpdateCheck again(files, c.description, UpdatePorts{server, queue, boxes, page, starter, kPage, kMain},
+                               idleEvent);
+            again.SetFirmwareVersion(u"17");
+            boxes.answers = {kInfoOk};
+            again.CheckForUpdate();
+            EXPECT_TRUE(starter.started.empty());
+            again.OnTimer();
+        }
+    }
+}
+
+TEST_F(UpdateCheckTest, AFailedLocalWriteIsToldAsSuchAndNotAsUpToDate) {
+    struct Case {
+        const char* name;
+        bool denyCreate, denyWrite, diskFull;
+        bool online;  // whether the server was asked
+        std::u16string reason;
+    };
+    const Case cases[] = {
+        {"folder cannot be created", true, false, false, false, u"cannot create"},
+        {"folder cannot be written", false, true, false, false, u"cannot write in"},
+        {"disk full while downloading", false, false, true, true, u"WriteFile: error 112"},
+    };
+    check.Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "FWUpdate");
+        server.Clear();
+        server.Serve(kServer, Description("18", kImageAddress));
+        diskFiles.denyCreate = c.denyCreate;
+        diskFiles.denyWrite = c.denyWrite;
+        server.diskFull = c.diskFull;
+        boxes.shown.clear();
+        check.CheckForUpdate();
+        Deliver();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].rfind(u"WRITE FAILED\n", 0), 0u) << std::string(boxes.shown[0].begin(), boxes.shown[0].end());
+        EXPECT_NE(boxes.shown[0].find(c.reason), std::u16string::npos);
+        EXPECT_FALSE(page.running);
+        EXPECT_TRUE(check.Idle());
+        EXPECT_EQ(server.Requests().size(), c.online ? 1u : 0u);
+        EXPECT_FALSE(std::filesystem::exists(files.description));
+    }
+    diskFiles.denyCreate = diskFiles.denyWrite = false;
+    server.diskFull = false;
+
+    // The image: it arrives, but cannot take its place.
+    std::filesystem::remove_all(dir / "FWUpdate");
+    server.Serve(kImageAddress, kImage);
+    boxes.shown.clear();
+    boxes.answers = {kInfoOk};
+    check.CheckForUpdate();
+    Deliver();
+    diskFiles.denyReplace = true;
+    Deliver();
+    diskFiles.denyReplace = false;
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].rfind(u"WRITE FAILED\ncannot replace", 0), 0u);
+    EXPECT_TRUE(starter.started.empty());
+    EXPECT_FALSE(std::filesystem::exists(files.image));
+    for (const auto& entry : std::filesystem::directory_iterator(files.image.parent_path()))
+        EXPECT_EQ(entry.path().filename(), "update.xml");  // no staging file left
 }
 
 TEST_F(UpdateCheckTest, StopJoinsTheWorkerInTheMiddleOfADownload) {

@@ -94,11 +94,52 @@ ImageCheck CheckImage(std::u16string_view sha256Text, std::string_view imageByte
     return Sha256(imageBytes) == *expected ? ImageCheck::Matches : ImageCheck::Mismatch;
 }
 
+bool IsPlainHttp(std::u16string_view address) {
+    address = Trim(address);
+    return address.size() >= 7 && AsciiEqualNoCase(address.substr(0, 7), u"http://");
+}
+
+bool MayFlashImage(std::u16string_view descriptionAddress, std::u16string_view imageAddress,
+                   std::u16string_view sha256Text, std::string_view imageBytes) {
+    switch (CheckImage(sha256Text, imageBytes)) {
+    case ImageCheck::Matches: return true;
+    case ImageCheck::Mismatch: return false;
+    case ImageCheck::NotAnnounced: break;
+    }
+    return !IsPlainHttp(descriptionAddress) && !IsPlainHttp(imageAddress);
+}
+
+std::string ImageSourceText(const ImageSource& source) {
+    std::string text = Utf16ToUtf8(source.address);
+    text.push_back('\n');
+    text.append(source.sha256);
+    text.push_back('\n');
+    return text;
+}
+
+bool ParseImageSource(std::string_view text, ImageSource& source) {
+    const size_t first = text.find('\n');
+    if (first == std::string_view::npos || first == 0) return false;
+    const std::string_view digest = text.substr(first + 1);
+    if (digest.size() != 65 || digest.back() != '\n') return false;
+    const std::u16string hex = Utf8ToUtf16(digest.substr(0, 64));
+    const auto parsed = ParseSha256(hex);
+    if (!parsed) return false;
+    source.address = Utf8ToUtf16(text.substr(0, first));
+    source.sha256 = Sha256Hex(*parsed);
+    return true;
+}
+
+bool ImageIsFor(const ImageSource& source, std::u16string_view newfile, std::string_view imageBytes) {
+    return !source.address.empty() && source.address == newfile && source.sha256 == Sha256Hex(Sha256(imageBytes));
+}
+
 UpdateFiles UpdateFilesIn(const std::filesystem::path& installDir) {
     UpdateFiles f;
     const std::filesystem::path dir = installDir / "FWUpdate";
     f.description = dir / "new_version" / "update.xml";
     f.image = dir / "new_version" / "ZentuGameDevice.bin";
+    f.imageSource = dir / "new_version" / "ZentuGameDevice.bin.source";
     f.tool = dir / "DidizoVA.exe";
     f.serverSetting = dir / "UpdateServer.ini";
     return f;
@@ -165,6 +206,17 @@ std::u16string_view UpToDateText(bool uiChinese) {
 }
 
 std::u16string_view DownloadFailedText(bool /*uiChinese*/) { return u"New-version firmware download failed."; }
+
+std::u16string WriteFailedText(std::u16string_view languageText, std::u16string_view reason) {
+    std::u16string text(languageText.empty()
+                            ? u"The update check could not be completed: the update files cannot be saved."
+                            : languageText);
+    if (!reason.empty()) {
+        text.push_back(u'\n');
+        text.append(reason);
+    }
+    return text;
+}
 
 std::u16string_view RestoreDefaultsQuestionText(bool uiChinese) {
     return uiChinese ? u"确定要恢复默认设置?" : u"Do you want to restore the default setting?";

@@ -43,10 +43,32 @@ enum class ImageCheck {
 };
 ImageCheck CheckImage(std::u16string_view sha256Text, std::string_view imageBytes);
 
+// Whether a transfer from this address travels unprotected: plain http (any case of the scheme).
+bool IsPlainHttp(std::u16string_view address);
+
+// Whether an image may go to the flashing tool: it must match the description's sha256 when the
+// description has one, and it must have one whenever the description or the image came over plain
+// http, where anyone on the way could have changed either.
+bool MayFlashImage(std::u16string_view descriptionAddress, std::u16string_view imageAddress,
+                   std::u16string_view sha256Text, std::string_view imageBytes);
+
+// Where the image in place came from, kept beside it: the address it was downloaded from and the
+// sha256 of the bytes that arrived. An image is only handed over for the description now stored
+// when this record names that description's address and still matches the image's bytes;
+// otherwise (an image of an older check, a copied file, no record) it is downloaded again.
+struct ImageSource {
+    std::u16string address;
+    std::string sha256;  // lower-case hexadecimal
+};
+std::string ImageSourceText(const ImageSource& source);           // "address\nsha256\n", UTF-8
+bool ParseImageSource(std::string_view text, ImageSource& source);  // false for anything malformed
+bool ImageIsFor(const ImageSource& source, std::u16string_view newfile, std::string_view imageBytes);
+
 // The files of the update, under InstallDir.
 struct UpdateFiles {
     std::filesystem::path description;  // FWUpdate/new_version/update.xml
     std::filesystem::path image;        // FWUpdate/new_version/ZentuGameDevice.bin
+    std::filesystem::path imageSource;  // FWUpdate/new_version/ZentuGameDevice.bin.source (ImageSource)
     std::filesystem::path tool;         // FWUpdate/DidizoVA.exe
     std::filesystem::path serverSetting;  // FWUpdate/UpdateServer.ini
 };
@@ -54,10 +76,10 @@ UpdateFiles UpdateFilesIn(const std::filesystem::path& installDir);
 
 // The server setting: the ini file beside the flashing tool,
 //   [Server]
-//   Host=http://update.zentu.com
+//   Host=https://update.zentu.com
 // names the server the description is fetched from. A missing file, section or key gives the
-// maker's server; a host without a scheme is taken as http.
-constexpr std::u16string_view kDefaultUpdateServer = u"http://update.zentu.com";
+// maker's server (over https); a host without a scheme is taken as http.
+constexpr std::u16string_view kDefaultUpdateServer = u"https://update.zentu.com";
 constexpr std::u16string_view kUpdateDescriptionPath = u"/software/n640/update.xml";
 std::u16string UpdateServerFromIni(std::string_view iniText);
 std::u16string ReadUpdateServer(const std::filesystem::path& iniFile);
@@ -80,6 +102,11 @@ std::u16string FirmwareVersionText(std::u16string_view firmwareVersion);
 std::u16string_view UpdateQuestionText(bool uiChinese);
 std::u16string_view UpToDateText(bool uiChinese);
 std::u16string_view DownloadFailedText(bool uiChinese);
+// A check that could not store its description or image (the folder cannot be created or written,
+// the disk is full): the language file's text (key kWriteFailedTextKey, English when the table has
+// none), then the reason on a line of its own when there is one.
+constexpr std::string_view kWriteFailedTextKey = "str_update_write_fail";
+std::u16string WriteFailedText(std::u16string_view languageText, std::u16string_view reason);
 std::u16string_view RestoreDefaultsQuestionText(bool uiChinese);
 
 } // namespace n640

@@ -95,6 +95,10 @@ TEST(UpdateRules, DescriptionIsReadWithTheTwoLevelLookup) {
 }
 
 TEST(UpdateRules, ServerSettingAndAddress) {
+    // The maker's server is asked over https, and so is the one of the install tree's setting.
+    EXPECT_EQ(kDefaultUpdateServer, u"https://update.zentu.com");
+    EXPECT_FALSE(IsPlainHttp(kDefaultUpdateServer));
+    EXPECT_EQ(UpdateServerFromIni("[Server]\r\nHost=https://update.zentu.com\r\n"), kDefaultUpdateServer);
     EXPECT_EQ(UpdateServerFromIni(""), kDefaultUpdateServer);
     EXPECT_EQ(UpdateServerFromIni("[Other]\nHost=http://x\n"), kDefaultUpdateServer);
     EXPECT_EQ(UpdateServerFromIni("\xEF\xBB\xBF; test server\r\n[server]\r\nhost = http://127.0.0.1:8123 \r\n"),
@@ -111,6 +115,61 @@ TEST(UpdateRules, ServerSettingAndAddress) {
     const std::string ini = "[Server]\nHost=https://mirror.example\n";
     testing::WriteBytes(files.serverSetting, ini.data(), ini.size());
     EXPECT_EQ(ReadUpdateServer(files.serverSetting), u"https://mirror.example");
+}
+
+TEST(UpdateRules, WhichImageMayBeFlashed) {
+    const std::string image = "image bytes";
+    const std::u16string good = Ascii16(Sha256Hex(Sha256(image)));
+    const std::u16string other(64, u'a');
+    const std::u16string https = u"https://h/update.xml", http = u"http://h/update.xml";
+    const std::u16string httpsImage = u"https://h/fw.bin", httpImage = u"HTTP://h/fw.bin";
+    struct Case {
+        const char* name;
+        std::u16string description, imageAddress, sha;
+        bool flash;
+    };
+    const Case cases[] = {
+        {"https, no digest", https, httpsImage, u"", true},
+        {"https, matching digest", https, httpsImage, good, true},
+        {"https, other digest", https, httpsImage, other, false},
+        {"https, malformed digest", https, httpsImage, u"00ff", false},
+        {"http description, no digest", http, httpsImage, u"", false},
+        {"http image (any case), no digest", https, httpImage, u"", false},
+        {"http, blank digest", http, httpImage, u"  ", false},
+        {"http, matching digest", http, httpImage, good, true},
+        {"http, other digest", http, httpImage, other, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MayFlashImage(c.description, c.imageAddress, c.sha, image), c.flash);
+    }
+}
+
+TEST(UpdateRules, TheRecordBesideTheImageTiesItToItsAddressAndBytes) {
+    const std::string image = "image bytes";
+    const ImageSource source{u"https://h/fw-18.bin", Sha256Hex(Sha256(image))};
+    const std::string text = ImageSourceText(source);
+    ImageSource read;
+    ASSERT_TRUE(ParseImageSource(text, read));
+    EXPECT_EQ(read.address, source.address);
+    EXPECT_EQ(read.sha256, source.sha256);
+    EXPECT_TRUE(ImageIsFor(read, u"https://h/fw-18.bin", image));
+    EXPECT_FALSE(ImageIsFor(read, u"https://h/fw-19.bin", image));        // another description's image
+    EXPECT_FALSE(ImageIsFor(read, u"https://h/fw-18.bin", "changed"));    // bytes replaced since
+    EXPECT_FALSE(ImageIsFor(ImageSource{}, u"", image));                  // no record
+
+    for (const std::string& bad : {std::string(), std::string("https://h/x.bin"), "\n" + source.sha256 + "\n",
+                                  "https://h/x.bin\n" + source.sha256, "https://h/x.bin\n" + source.sha256 + "0\n",
+                                  "https://h/x.bin\n" + std::string(64, 'g') + "\n"}) {
+        ImageSource ignored;
+        EXPECT_FALSE(ParseImageSource(bad, ignored)) << bad;
+    }
+}
+
+TEST(UpdateRules, WriteFailureTextCarriesTheReason) {
+    EXPECT_EQ(WriteFailedText(u"Cannot store.", u"CreateFileW: error 5"), u"Cannot store.\nCreateFileW: error 5");
+    EXPECT_EQ(WriteFailedText(u"Cannot store.", u""), u"Cannot store.");
+    EXPECT_EQ(WriteFailedText(u"", u""), u"The update check could not be completed: the update files cannot be saved.");
 }
 
 TEST(UpdateRules, FirmwareVersionTexts) {

@@ -14,9 +14,13 @@
 #include "app/win/Services.h"
 #include "functions/win/Hooks.h"
 #include "i18n/LanguageTable.h"
+#include "platform/DataDirMove.h"
 #include "platform/Directories.h"
+#include "platform/File.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/Notifier.h"
+#include "platform/OwnLibrary.h"
+#include "platform/Text.h"
 #include "ui/controls/win/DlgProgress.h"
 
 namespace n640::win {
@@ -25,12 +29,9 @@ namespace {
 // The system's low-level hooks over the process's hook state.
 class CSystemHooks final : public IInputHooks {
 public:
-    void Install(HWND target) override {
-        InstallHooks(target);
-        // Key presses are not reported to the main window; every button press and wheel step is.
-        n640::SetForwarding(false, false);
-        SetClickPosting(true);
-    }
+    // Key presses are not reported to the main window; every button press and wheel step is.
+    void Install(HWND target) override { InstallHooks(target); }
+    void Restore() override { RestoreHooks(); }
     void Remove() override { RemoveHooks(); }
     void ResetCapture() override { n640::ResetCapture(); }
     bool Installed() const override { return HooksInstalled(); }
@@ -47,6 +48,10 @@ std::vector<std::u16string> CommandLineArgs() {
 }
 
 int Run() {
+    // Libraries are looked for in the system folder only; the program's own ones are loaded by
+    // their full path in InstallDir.
+    RestrictLibrarySearch();
+
     // 1. Common controls and GDI+.
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
@@ -73,16 +78,29 @@ int Run() {
     static CManualResetEvent applyEvent;
     static CManualResetEvent updateCheckEvent;
 
-    // 4., 5. DataDir and InstallDir. A temporary path the system cannot give whole would make
-    // DataDir relative to whatever the current folder is: the program does not start then.
+    // 4., 5. DataDir and InstallDir. A base folder the system cannot name would make DataDir
+    // relative to whatever the current folder is: the program does not start then.
     ProcessSetup setup;
-    setup.dataDir = DefaultDataDir();
+    const std::filesystem::path dataDir = DefaultDataDir();
     setup.installDir = ExecutableDir();
-    if (setup.dataDir.empty() || !setup.dataDir.is_absolute()) {
-        ShowSystemMessageBox(u"The folder for the settings cannot be found: the temporary folder (TEMP) is "
-                             u"missing or longer than the system allows.",
+    if (dataDir.empty() || !dataDir.is_absolute()) {
+        ShowSystemMessageBox(u"The folder for the settings cannot be found: the system does not name the "
+                             u"local application-data folder.",
                              nullptr);
         return 1;
+    }
+    // Earlier versions kept the data in the temporary folder, which the system's clean-ups empty:
+    // it is moved once, whole or not at all; after a failed move this run works on the old folder.
+    std::filesystem::path legacy = LegacyDataDir();
+    if (!legacy.is_absolute()) legacy.clear();
+    CSystemFolders folders;
+    const DataDirChoice choice = ChooseDataDir(CSystemFiles::Instance(), folders, legacy, dataDir);
+    setup.dataDir = choice.dir;
+    if (!choice.problem.empty()) {
+        ShowSystemMessageBox(u"The settings could not be moved from " + PathText(legacy) + u" to " +
+                                 PathText(dataDir) + u": " + choice.problem +
+                                 u". The program uses the old folder this time and tries again at the next start.",
+                             nullptr);
     }
     setup.demo = ParseDemoOptions(CommandLineArgs());
     if (setup.demo.error) {

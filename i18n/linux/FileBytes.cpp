@@ -11,11 +11,7 @@
 namespace n640 {
 
 bool ReadFileBytes(const std::u16string& path, std::string& bytes, std::u16string& error) {
-    std::string name = Utf16ToUtf8(path);
-    for (auto& c : name) {
-        if (c == '\\') c = '/';
-    }
-    return ReadFileBytes(std::filesystem::path(name), bytes, error);
+    return ReadFileBytes(std::filesystem::path(Utf16ToUtf8(path)), bytes, error);
 }
 
 bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::u16string& error) {

@@ -1,7 +1,7 @@
 #pragma once
 // The popup menu of the extended menu library (MenuEx.dll), from which the macro page picks a game
-// category. The library is loaded by name once and never unloaded; without it the menu does not
-// open and closing it does nothing.
+// category, through the program's one loader of that library (ui/controls/win/MenuExLibrary.h);
+// without it the menu does not open and closing it does nothing.
 
 #include <windows.h>
 

@@ -16,4 +16,6 @@ std::filesystem::path DefaultDataDir() {
     return XdgDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
+std::filesystem::path LegacyDataDir() { return {}; }
+
 } // namespace n640

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <knownfolders.h>
+#include <shlobj.h>
+
 #include <vector>
 
 namespace n640 {
@@ -21,6 +24,15 @@ std::filesystem::path ExecutableDir() {
 }
 
 std::filesystem::path DefaultDataDir() {
+    PWSTR base = nullptr;
+    std::filesystem::path dir;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &base)) && base)
+        dir = std::filesystem::path(WindowsDataDir(reinterpret_cast<const char16_t*>(base)));
+    CoTaskMemFree(base);
+    return dir;
+}
+
+std::filesystem::path LegacyDataDir() {
     wchar_t temp[MAX_PATH + 1] = {};
     const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
     if (n == 0 || n > MAX_PATH) return {};

@@ -72,7 +72,7 @@ bool CDlgSupport::CreatePage(CServices& services, HWND parent, HBITMAP /*mainShe
     const UpdateFiles files = UpdateFilesIn(services.InstallDir());
     downloader_ = std::make_unique<CHttpDownloader>();
     UpdatePorts ports{*downloader_, services.Poster(), services.Notifier(), *this, *this, Hwnd(), mainWindow_,
-                      services.Files()};
+                      services.Files(), services.Lookup()};
     check_ = std::make_unique<CUpdateCheck>(files, UpdateDescriptionAddress(ReadUpdateServer(files.serverSetting)),
                                             ports, services.UpdateCheckEvent());
     check_->SetFirmwareVersion(firmware_);

@@ -3,13 +3,23 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <string>
+
+#include "update/TransferBudget.h"
 
 namespace n640 {
 
 namespace {
 
 std::string CallFailed(const char* call) { return std::string(call) + ": error " + std::to_string(GetLastError()); }
+
+// A blocking call's time-out: its own limit, but never beyond what is left of the whole transfer.
+int CallTimeout(uint32_t ownMs, const CTransferBudget& budget) {
+    const uint32_t left = budget.RemainingMs(CTransferBudget::Clock::now());
+    const uint32_t ms = ownMs == 0 ? left : std::min(ownMs, left);
+    return ms >= static_cast<uint32_t>(INT32_MAX) ? 0 : static_cast<int>(ms);  // 0: the system's "no limit"
+}
 
 class CInternetHandle {
 public:
@@ -47,6 +57,8 @@ void CHttpDownloader::Abort() {
 }
 
 bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path& temp) {
+    // One deadline for everything from here on, and the size cap for every chunk read.
+    CTransferBudget budget(limits_.maxBytes, limits_.totalTimeoutMs, CTransferBudget::Clock::now());
     const int wideLength = MultiByteToWideChar(CP_UTF8, 0, url.data(), static_cast<int>(url.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(wideLength), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, url.data(), static_cast<int>(url.size()), wide.data(), wideLength);
@@ -78,9 +90,9 @@ bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path&
         error_ = CallFailed("WinHttpOpen");
         return false;
     }
-    const int connect = static_cast<int>(limits_.connectTimeoutMs);
-    const int receive = limits_.totalTimeoutMs != 0 ? static_cast<int>(limits_.totalTimeoutMs) : 0;
-    WinHttpSetTimeouts(session.Get(), connect, connect, receive, receive);
+    const int connect = CallTimeout(limits_.connectTimeoutMs, budget);
+    const int transfer = CallTimeout(0, budget);
+    WinHttpSetTimeouts(session.Get(), connect, connect, transfer, transfer);
     CInternetHandle connection(WinHttpConnect(session.Get(), host, parts.nPort, 0));
     if (!connection.Get()) {
         error_ = CallFailed("WinHttpConnect");
@@ -112,10 +124,23 @@ bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path&
         return result;
     };
 
+    // Before each blocking call: out of time is a failure, and the call may only take what is left.
+    auto inTime = [&] {
+        if (budget.Expired(CTransferBudget::Clock::now())) {
+            error_ = "time limit of " + std::to_string(limits_.totalTimeoutMs) + " ms reached";
+            return false;
+        }
+        const int left = CallTimeout(0, budget);
+        WinHttpSetTimeouts(request, CallTimeout(limits_.connectTimeoutMs, budget),
+                           CallTimeout(limits_.connectTimeoutMs, budget), left, left);
+        return true;
+    };
+    if (!inTime()) return finish(false);
     if (!WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
         error_ = CallFailed("WinHttpSendRequest");
         return finish(false);
     }
+    if (!inTime()) return finish(false);
     if (!WinHttpReceiveResponse(request, nullptr)) {
         error_ = CallFailed("WinHttpReceiveResponse");
         return finish(false);
@@ -137,10 +162,15 @@ bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path&
     const bool hasLength =
         WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
                             WINHTTP_HEADER_NAME_BY_INDEX, &announced, &size, WINHTTP_NO_HEADER_INDEX) != FALSE;
+    if (hasLength && !budget.Allows(announced)) {
+        error_ = "answer of " + std::to_string(announced) + " bytes is larger than " + std::to_string(limits_.maxBytes);
+        return finish(false);
+    }
 
     HANDLE out = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE) {
         error_ = CallFailed("CreateFileW");
+        failure_ = DownloadFailure::LocalWrite;
         return finish(false);
     }
     char buffer[16384];
@@ -152,6 +182,10 @@ bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path&
             ok = false;
             break;
         }
+        if (!inTime()) {
+            ok = false;
+            break;
+        }
         DWORD got = 0;
         if (!WinHttpReadData(request, buffer, sizeof buffer, &got)) {
             error_ = CallFailed("WinHttpReadData");
@@ -159,9 +193,16 @@ bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path&
             break;
         }
         if (got == 0) break;
+        // The cap holds while reading: a chunk beyond it is never written.
+        if (!budget.Take(got)) {
+            error_ = "answer larger than " + std::to_string(limits_.maxBytes) + " bytes";
+            ok = false;
+            break;
+        }
         DWORD written = 0;
         if (!WriteFile(out, buffer, got, &written, nullptr) || written != got) {
             error_ = CallFailed("WriteFile");
+            failure_ = DownloadFailure::LocalWrite;
             ok = false;
             break;
         }
@@ -173,6 +214,7 @@ bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path&
     }
     if (ok && !FlushFileBuffers(out)) {
         error_ = CallFailed("FlushFileBuffers");
+        failure_ = DownloadFailure::LocalWrite;
         ok = false;
     }
     CloseHandle(out);

@@ -1,47 +1,52 @@
 #include "ui/controls/win/MenuExLibrary.h"
 
+#include <mutex>
 #include <string>
+
+#include "platform/Notifier.h"
+#include "platform/OwnLibrary.h"
 
 namespace n640::win {
 namespace {
 
-std::u16string Failure(const char16_t* call, DWORD code) {
-    return std::u16string(call) + u": error " + std::u16string(reinterpret_cast<const char16_t*>(
-                                                   std::to_wstring(code).c_str()));
+MenuExLibrary& State() {
+    static MenuExLibrary lib;
+    return lib;
 }
 
-MenuExLibrary Load() {
+MenuExLibrary Load(const std::filesystem::path& installDir) {
     MenuExLibrary lib;
-    HMODULE module = LoadLibraryW(L"MenuEx.dll");
-    if (!module) {
-        lib.error = Failure(u"LoadLibraryW (MenuEx.dll)", GetLastError());
-        return lib;
-    }
-    lib.preTranslate = reinterpret_cast<DllPreTranslateMessageFn>(
-        reinterpret_cast<void*>(GetProcAddress(module, "DllPreTranslateMessage")));
-    lib.createMenuEx =
-        reinterpret_cast<CreateMenuExFn>(reinterpret_cast<void*>(GetProcAddress(module, "CreateMenuEx")));
-    if (!lib.createMenuEx) {
-        lib.error = Failure(u"GetProcAddress (MenuEx.dll, CreateMenuEx)", GetLastError());
-        return lib;
-    }
-    lib.destroyMenuEx =
-        reinterpret_cast<DestroyMenuExFn>(reinterpret_cast<void*>(GetProcAddress(module, "DestroyMenuEx")));
-    if (!lib.destroyMenuEx) lib.error = Failure(u"GetProcAddress (MenuEx.dll, DestroyMenuEx)", GetLastError());
+    const OwnLibrary library = LoadOwnLibrary(installDir, kMenuExFileName);
+    lib.file = library.file;
+    lib.error = library.failure;
+    lib.preTranslate = reinterpret_cast<DllPreTranslateMessageFn>(OwnLibraryEntry(library, "DllPreTranslateMessage", nullptr));
+    lib.createMenuEx = reinterpret_cast<CreateMenuExFn>(OwnLibraryEntry(library, "CreateMenuEx", &lib.error));
+    lib.destroyMenuEx = reinterpret_cast<DestroyMenuExFn>(OwnLibraryEntry(library, "DestroyMenuEx", &lib.error));
     return lib;
 }
 
 } // namespace
 
-const MenuExLibrary& LoadMenuEx() {
-    static const MenuExLibrary lib = Load();  // once; the library stays loaded
-    return lib;
+const MenuExLibrary& LoadMenuEx(const std::filesystem::path& installDir) {
+    static std::once_flag once;  // once; the library stays loaded
+    std::call_once(once, [&] { State() = Load(installDir); });
+    return State();
 }
+
+const MenuExLibrary& LoadedMenuEx() { return State(); }
 
 bool OpenMenuEx(HWND owner, POINT at, const std::filesystem::path& installDir, const MenuExItem* items, int count,
                 int itemHeight) {
-    const MenuExLibrary& lib = LoadMenuEx();
-    if (!lib.createMenuEx) return false;
+    const MenuExLibrary& lib = LoadMenuEx(installDir);
+    if (!lib.Ok()) {
+        // Said once: the file, the call that failed and the system's code.
+        static bool told = false;
+        if (!told) {
+            told = true;
+            ShowSystemMessageBox(lib.error, owner);
+        }
+        return false;
+    }
     const std::filesystem::path menu = installDir / L"skins" / L"Menu";
     const std::wstring p[kMenuExPictureCount] = {
         (menu / L"MenuNorL.BMP").wstring(),       (menu / L"MenuOverL.BMP").wstring(),
@@ -54,7 +59,7 @@ bool OpenMenuEx(HWND owner, POINT at, const std::filesystem::path& installDir, c
 }
 
 void DestroyMenuExSafe() {
-    const MenuExLibrary& lib = LoadMenuEx();
+    const MenuExLibrary& lib = LoadedMenuEx();
     if (lib.destroyMenuEx) lib.destroyMenuEx();
 }
 

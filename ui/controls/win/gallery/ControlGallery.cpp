@@ -184,7 +184,7 @@ private:
         GetWindowRect(Item(kMenuButton), &r);
         const bool opened = OpenMenuEx(Hwnd(), POINT{r.left, r.bottom}, installDir_, items.data(),
                                        static_cast<int>(items.size()));
-        Log(opened ? "menu open" : "menu failed " + Utf8(LoadMenuEx().error));
+        Log(opened ? "menu open" : "menu failed " + Utf8(LoadedMenuEx().error));
     }
 
     // What the main window does with a choice: load the language, re-set the tooltips, close.

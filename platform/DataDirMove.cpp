@@ -1,0 +1,148 @@
+#include "platform/DataDirMove.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/Text.h"
+
+namespace n640 {
+
+namespace {
+
+std::u16string StatusWords(FileStatus status) {
+    switch (status) {
+    case FileStatus::Ok: return u"no error";
+    case FileStatus::NotFound: return u"not found";
+    case FileStatus::AccessDenied: return u"access denied";
+    case FileStatus::Failed: break;
+    }
+    return u"failed";
+}
+
+// "what: status (the system's words)".
+std::u16string Reason(std::u16string_view what, const std::filesystem::path& path, FileStatus status,
+                      const std::u16string& systemWords) {
+    std::u16string text(what);
+    text += u" ";
+    text += PathText(path);
+    text += u": ";
+    text += StatusWords(status);
+    if (!systemWords.empty()) text += u" (" + systemWords + u")";
+    return text;
+}
+
+// Copies one file into the staging folder and reads it back; "" when it arrived whole.
+std::u16string CopyOne(IFiles& files, const std::filesystem::path& from, const std::filesystem::path& to,
+                       uintmax_t size) {
+    // One byte more than listed shows a file that grew since it was listed.
+    if (size >= SIZE_MAX) return u"too large to move: " + PathText(from);
+    const size_t capacity = static_cast<size_t>(size) + 1;
+    std::vector<uint8_t> data(capacity);
+    size_t got = 0;
+    FileStatus status = files.Read(from, data.data(), capacity, &got);
+    if (status != FileStatus::Ok) return Reason(u"cannot read", from, status, files.LastError());
+    if (got != size) return u"changed while it was being moved: " + PathText(from);
+    data.resize(got);
+    status = WriteFileReplacing(files, to, data.data(), data.size());
+    if (status != FileStatus::Ok) return Reason(u"cannot write", to, status, files.LastError());
+    std::vector<uint8_t> back(capacity);
+    size_t gotBack = 0;
+    status = files.Read(to, back.data(), capacity, &gotBack);
+    if (status != FileStatus::Ok) return Reason(u"cannot read back", to, status, files.LastError());
+    if (gotBack != got || !std::equal(data.begin(), data.end(), back.begin()))
+        return u"the copy does not read back as the original: " + PathText(to);
+    return {};
+}
+
+} // namespace
+
+std::filesystem::path DataDirStaging(const std::filesystem::path& newDir) {
+    std::filesystem::path staging = newDir;
+    staging += ".moving";
+    return staging;
+}
+
+DataDirChoice ChooseDataDir(IFiles& files, IFolders& folders, const std::filesystem::path& oldDir,
+                            const std::filesystem::path& newDir) {
+    if (files.Exists(newDir) || oldDir.empty() || !folders.IsFolder(oldDir)) return {newDir, false, {}};
+
+    const std::filesystem::path staging = DataDirStaging(newDir);
+    auto fail = [&](std::u16string problem) {
+        folders.RemoveAll(staging);
+        return DataDirChoice{oldDir, false, std::move(problem)};
+    };
+    std::vector<FolderEntry> entries;
+    FileStatus status = folders.List(oldDir, &entries);
+    if (status != FileStatus::Ok) return fail(Reason(u"cannot list", oldDir, status, folders.LastError()));
+
+    // What an earlier run left behind when it was cut off belongs to no one but this move.
+    folders.RemoveAll(staging);
+    status = files.CreateDirectories(staging);
+    if (status != FileStatus::Ok) return fail(Reason(u"cannot create", staging, status, files.LastError()));
+    for (const FolderEntry& entry : entries) {
+        const std::filesystem::path to = staging / entry.relative;
+        if (entry.isFolder) {
+            status = files.CreateDirectories(to);
+            if (status != FileStatus::Ok) return fail(Reason(u"cannot create", to, status, files.LastError()));
+            continue;
+        }
+        std::u16string problem = CopyOne(files, oldDir / entry.relative, to, entry.size);
+        if (!problem.empty()) return fail(std::move(problem));
+    }
+    status = folders.Rename(staging, newDir);
+    if (status != FileStatus::Ok) return fail(Reason(u"cannot rename into", newDir, status, folders.LastError()));
+    return {newDir, true, {}};
+}
+
+bool CSystemFolders::IsFolder(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(std::filesystem::symlink_status(path, ec));
+}
+
+FileStatus CSystemFolders::List(const std::filesystem::path& dir, std::vector<FolderEntry>* entries) {
+    entries->clear();
+    lastError_.clear();
+    std::error_code ec;
+    std::filesystem::recursive_directory_iterator it(dir, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::file_status type = it->symlink_status(ec);
+        if (ec) break;
+        FolderEntry entry;
+        entry.relative = it->path().lexically_relative(dir);
+        if (std::filesystem::is_directory(type)) {
+            entry.isFolder = true;
+        } else if (std::filesystem::is_regular_file(type)) {
+            entry.size = it->file_size(ec);
+            if (ec) break;
+        } else {
+            lastError_ = u"not a regular file: " + PathText(it->path());
+            return FileStatus::Failed;
+        }
+        entries->push_back(std::move(entry));
+    }
+    if (!ec) return FileStatus::Ok;
+    lastError_ = Utf8ToUtf16(ec.message());
+    return ec == std::errc::permission_denied ? FileStatus::AccessDenied
+         : ec == std::errc::no_such_file_or_directory ? FileStatus::NotFound
+                                                       : FileStatus::Failed;
+}
+
+FileStatus CSystemFolders::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+    lastError_.clear();
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(to, ec))) {
+        lastError_ = u"the folder exists already";
+        return FileStatus::Failed;
+    }
+    std::filesystem::rename(from, to, ec);
+    if (!ec) return FileStatus::Ok;
+    lastError_ = Utf8ToUtf16(ec.message());
+    return ec == std::errc::permission_denied ? FileStatus::AccessDenied : FileStatus::Failed;
+}
+
+void CSystemFolders::RemoveAll(const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+} // namespace n640

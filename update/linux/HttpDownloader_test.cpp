@@ -1,0 +1,44 @@
+// The Linux download port's own temporary file: created exclusively, never through a name someone
+// put in its place.
+
+#include "update/HttpDownloader.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/File.h"
+
+namespace n640 {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(LinuxHttpDownloader, NeverWritesThroughALinkPlantedAsItsTemporaryFile) {
+    const fs::path dir = fs::temp_directory_path() / ("n640-downloader-test-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "victim") << "precious";
+    const fs::path file = dir / "update.xml";
+    fs::create_symlink(dir / "victim", TemporaryFileFor(file));
+
+    // Port 1 of this machine: nothing is fetched from anywhere else, and nothing gets that far.
+    CHttpDownloader downloader(HttpDownloadLimits{500, 500});
+    EXPECT_FALSE(downloader.Download(u"http://127.0.0.1:1/update.xml", file));
+    EXPECT_NE(downloader.LastError().find("File exists"), std::string::npos) << downloader.LastError();
+    EXPECT_EQ(ReadText(dir / "victim"), "precious");
+    EXPECT_FALSE(fs::exists(file));
+    fs::remove_all(dir);
+}
+
+} // namespace
+} // namespace n640
