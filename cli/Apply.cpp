@@ -120,22 +120,26 @@ struct ApplySource {
     bool fromStore = false;
 };
 
-bool LoadSource(CSession& s, ApplySource& source, bool writes) {
+// The exit status: kExitOk when the source is loaded.
+int LoadSource(CSession& s, ApplySource& source, bool writes) {
     const auto& w = s.args().words;
     if (w.size() == 1) {
-        if (!s.EnsureDataDir()) return false;
+        if (!s.EnsureDataDir()) return kExitFailure;
         // An apply saves the active profile and the slot table when the mouse took them: it holds
         // the lock from reading them to that save, so no change made meanwhile is written over.
         if (!writes) s.SetReadOnly();
-        if (writes && !s.LockDataDir()) return false;
+        if (writes && !s.LockDataDir()) return kExitFailure;
         s.Store();
         source.fromStore = true;
-        return true;
+        return kExitOk;
     }
+    int status = kExitOk;
+    const auto file = ProfilePath(s, w[1], status);
+    if (!file) return status;
     source.fileProfile = std::make_unique<ProfileImage>();
-    if (!ReadProfileFile(s, ProfilePath(s, w[1]), *source.fileProfile)) return false;
+    if (!ReadProfileFile(s, *file, *source.fileProfile)) return kExitFailure;
     source.fileAssignments = CProfileStore::OwnAssignments(*source.fileProfile);
-    return true;
+    return kExitOk;
 }
 
 } // namespace
@@ -158,7 +162,7 @@ size_t CountApplyReports(const ApplyData& data) {
 
 int RunApplyCommand(CSession& s) {
     ApplySource source;
-    if (!LoadSource(s, source, true)) return kExitFailure;
+    if (const int status = LoadSource(s, source, true); status != kExitOk) return status;
     CMacroLibrary* library = s.Library();
     if (library == nullptr) return kExitFailure;
 
@@ -166,6 +170,7 @@ int RunApplyCommand(CSession& s) {
     const MacroAssignments& assignments = source.fromStore ? s.Store().Assignments() : source.fileAssignments;
     const ApplyData data{profile, assignments, *library};
     CProgressPrinter progress(s.out(), isatty(STDOUT_FILENO) != 0, CountApplyReports(data));
+    s.SetWritesMouse();
     if (!s.ObserveReports([&progress] { progress.ReportSent(); })) return kExitFailure;
     CUSBDriver* link = s.OpenMouse();
     if (link == nullptr) return kExitFailure;
@@ -213,7 +218,7 @@ int RunApplyCommand(CSession& s) {
 
 int RunReportsCommand(CSession& s) {
     ApplySource source;
-    if (!LoadSource(s, source, false)) return kExitFailure;
+    if (const int status = LoadSource(s, source, false); status != kExitOk) return status;
     CMacroLibrary* library = s.Library();
     if (library == nullptr) return kExitFailure;
     const ProfileImage& profile = source.fromStore ? s.Store().Profile() : *source.fileProfile;

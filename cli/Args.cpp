@@ -4,6 +4,26 @@
 
 namespace n640::cli {
 
+namespace {
+
+struct OptionRow {
+    OptionBit bit;
+    const char* name;
+};
+constexpr OptionRow kOptions[] = {
+    {kOptDataDir, "--data-dir"}, {kOptDevice, "--device"}, {kOptMacros, "--macros"},
+    {kOptLang, "--lang"},        {kOptServer, "--server"}, {kOptDownload, "--download"},
+};
+
+} // namespace
+
+const char* OptionName(OptionBit bit) {
+    for (const OptionRow& o : kOptions) {
+        if (o.bit == bit) return o.name;
+    }
+    return "";
+}
+
 ParseResult ParseArgs(const std::vector<std::string>& argv) {
     ParseResult r;
     bool optionsEnded = false;
@@ -26,6 +46,10 @@ ParseResult ParseArgs(const std::vector<std::string>& argv) {
         }
         std::optional<std::string>* target = nullptr;
         std::optional<std::string> device;
+        unsigned bit = 0;
+        for (const OptionRow& o : kOptions) {
+            if (name == o.name) bit = o.bit;
+        }
         if (name == "--data-dir") target = &r.args.dataDir;
         else if (name == "--macros") target = &r.args.macros;
         else if (name == "--lang") target = &r.args.lang;
@@ -52,6 +76,12 @@ ParseResult ParseArgs(const std::vector<std::string>& argv) {
             r.error = "option " + name + " needs a value";
             return r;
         }
+        // A second value would silently win over the first: refused, whichever the command.
+        if ((r.args.given & bit) != 0) {
+            r.error = "option " + name + " is given twice";
+            return r;
+        }
+        r.args.given |= bit;
         *target = *value;
         if (device) r.args.device = *device;
     }

@@ -19,7 +19,20 @@ struct Args {
     bool help = false;                         // --help / -h
     bool version = false;                      // --version
     bool json = false;                         // --json (the commands that only read)
+    unsigned given = 0;                        // the options on the line (OptionBit)
 };
+
+// The options that take a value, as bits: each command's row says which of them it takes.
+enum OptionBit : unsigned {
+    kOptDataDir = 1u << 0,
+    kOptDevice = 1u << 1,
+    kOptMacros = 1u << 2,
+    kOptLang = 1u << 3,
+    kOptServer = 1u << 4,
+    kOptDownload = 1u << 5,
+};
+// "--data-dir" for kOptDataDir, and so on.
+const char* OptionName(OptionBit bit);
 
 struct ParseResult {
     Args args;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -52,11 +53,12 @@ protected:
     }
 
     // Runs the tool with the data directory and the simulated mouse of this test unless the
-    // command line names its own.
+    // command line names its own (each option may be given once).
     Result Ctl(const std::string& args, bool defaults = true) {
         // A command that hangs fails the test instead of stopping it.
         std::string line = "timeout 120 " + std::string(N640CTL_PATH);
-        if (defaults) line += " --data-dir '" + data_.string() + "' --device sim:'" + (dir_ / "mouse.bin").string() + "'";
+        if (defaults && args.find("--data-dir") == std::string::npos) line += " --data-dir '" + data_.string() + "'";
+        if (defaults && args.find("--device") == std::string::npos) line += " --device sim:'" + (dir_ / "mouse.bin").string() + "'";
         line += " " + args;
         const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
         line += " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
@@ -411,9 +413,6 @@ TEST_F(CliTest, DevicesAndPipesAreRefusedWithoutWaiting) {
         EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
     }
     EXPECT_EQ(fs::status(profile).type(), fs::file_type::fifo);  // reading left it alone
-    const Result apply = Ctl("apply --device sim:/dev/zero");
-    EXPECT_EQ(apply.status, 0) << apply.err;
-    EXPECT_NE(apply.err.find("starting from factory memory"), std::string::npos) << apply.err;
 }
 
 // Changes to files that cannot be written fail with the file and the system's reason.
@@ -634,11 +633,11 @@ TEST_F(CliTest, ABusyDataDirectoryIsReported) {
 }
 
 TEST_F(CliTest, AMissingLibraryIsNotCalledASaveFailure) {
-    ASSERT_EQ(Ctl("slots").status, 0);
-    fs::remove(data_ / "Macro.cfg");
-    const Result r = Ctl("macros list");
+    const fs::path library = dir_ / "lib" / "Macro.cfg";
+    fs::create_directories(library.parent_path());
+    const Result r = Ctl("macros list --macros '" + library.string() + "'");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("The file " + (data_ / "Macro.cfg").string() + " was not found."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("The file " + library.string() + " was not found."), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("save"), std::string::npos) << r.err;
 }
 
@@ -681,3 +680,276 @@ TEST_F(CliTest, ExitStatusesAreTheDocumentedOnes) {
 }
 
 } // namespace
+
+namespace {
+
+// The nine default files, as a fresh data directory holds them.
+const char* const kDefaultFiles[] = {"Macro.cfg",           "Language.cfg",         "Sts.cfg",
+                                     "Profile/ConfigInfo.cfg", "Profile/Profile1.cfg", "Profile/Profile2.cfg",
+                                     "Profile/Profile3.cfg", "Profile/Profile4.cfg", "Profile/Profile5.cfg"};
+
+// The default files of the install folder the tool uses (dist beside its build folder).
+fs::path InstallDir() { return fs::path(N640CTL_PATH).parent_path().parent_path() / "dist"; }
+
+// Whether dir holds every default file whole (as long as the install copy).
+::testing::AssertionResult HoldsTheDefaults(const fs::path& dir) {
+    for (const char* name : kDefaultFiles) {
+        std::error_code ec;
+        const auto size = fs::file_size(dir / name, ec);
+        if (ec) return ::testing::AssertionFailure() << dir / name << " is missing";
+        if (size != fs::file_size(InstallDir() / name)) return ::testing::AssertionFailure() << dir / name << " is short";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// Whatever command first meets a missing or empty data directory creates it the same way.
+TEST_F(CliTest, EveryCommandThatNeedsTheDataDirectorySeedsIt) {
+    const std::string p = (dir_ / "p.cfg").string();
+    ASSERT_EQ(Ctl("new '" + p + "'").status, 0);
+    const std::string commands[] = {"apply '" + p + "'", "reports '" + p + "'", "set 1 rate 250", "show 1", "new 2",
+                                    "slots",             "select 2",             "macros list",    "sim reset --device sim"};
+    int n = 0;
+    for (const std::string& command : commands) {
+        for (const bool empty : {false, true}) {
+            SCOPED_TRACE(command + (empty ? " (empty folder)" : " (no folder)"));
+            const fs::path data = dir_ / ("data" + std::to_string(n++));
+            if (empty) fs::create_directories(data);
+            const Result r = Ctl(command + " --data-dir '" + data.string() + "'");
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_NE(r.err.find(empty ? "filled the empty data directory" : "created the data directory"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_TRUE(HoldsTheDefaults(data));
+        }
+    }
+}
+
+// A data directory that lacks default files (an older run killed while seeding, or files removed)
+// is completed, and the tool says so, instead of working on with slots that are not valid.
+TEST_F(CliTest, APartialDataDirectoryIsCompleted) {
+    ASSERT_EQ(Ctl("slots").status, 0);
+    for (const char* name : kDefaultFiles) {
+        if (std::string(name) != "Macro.cfg") fs::remove(data_ / name);
+    }
+    Result r = Ctl("slots");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("completed the data directory " + data_.string() +
+                         " with the default files it lacked: Language.cfg, Sts.cfg, Profile/ConfigInfo.cfg"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("Failed to open"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("not valid"), std::string::npos) << r.out;
+    EXPECT_TRUE(HoldsTheDefaults(data_));
+    r = Ctl("select 2");
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = Ctl("slots");
+    EXPECT_EQ(r.err, "");  // nothing left to complete
+}
+
+// A first run killed while it seeds leaves the data directory whole or absent, never part of it,
+// and no staging folder outlives the next run.
+TEST_F(CliTest, SeedingKilledAtAnyMomentLeavesTheFolderWholeOrAbsent) {
+    const std::string tool = "exec " + std::string(N640CTL_PATH) + " --data-dir '" + data_.string() + "' slots";
+    // A seeding takes from about a tenth of a second to a second, depending on the build: the kills
+    // fall all over it.
+    int whole = 0, absent = 0;
+    for (int delayMs = 0; delayMs <= 1200; delayMs += 80) {
+        SCOPED_TRACE(delayMs);
+        fs::remove_all(data_);
+        const pid_t run = Start(tool + " >/dev/null 2>&1");
+        ::usleep(static_cast<useconds_t>(delayMs) * 1000);
+        ::kill(run, SIGKILL);
+        Finish(run);
+        if (fs::exists(data_)) {
+            EXPECT_TRUE(HoldsTheDefaults(data_));
+            ++whole;
+        } else {
+            ++absent;
+        }
+    }
+    std::cout << "killed runs: " << whole << " left the folder whole, " << absent << " left none\n";
+    fs::remove_all(data_);
+    const Result r = Ctl("slots");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("not valid"), std::string::npos) << r.out;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        EXPECT_EQ(entry.path().filename().string().find(".n640-seed-"), std::string::npos) << entry.path();
+    }
+}
+
+// First runs side by side: each one sees a whole data directory.
+TEST_F(CliTest, ParallelFirstRunsAllSeeAWholeDataDirectory) {
+    const std::string tool = std::string(N640CTL_PATH) + " --data-dir '" + data_.string() + "' slots";
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        fs::remove_all(data_);
+        std::vector<pid_t> runs;
+        for (int i = 0; i < 6; ++i) {
+            const std::string out = (dir_ / ("run" + std::to_string(i))).string();
+            runs.push_back(Start(tool + " >'" + out + ".out' 2>'" + out + ".err'"));
+        }
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(Finish(runs[static_cast<size_t>(i)]), 0) << i;
+            const std::string out = (dir_ / ("run" + std::to_string(i))).string();
+            const std::string err = ReadAll(out + ".err");
+            EXPECT_EQ(err.find("Failed to open"), std::string::npos) << err;
+            EXPECT_EQ(ReadAll(out + ".out").find("not valid"), std::string::npos) << i;
+        }
+        EXPECT_TRUE(HoldsTheDefaults(data_));
+    }
+}
+
+// The simulated mouse's state file: a pipe or a device is refused before anything is written, and
+// a save that fails (a full disk) leaves the old state whole.
+TEST_F(CliTest, TheSimulatedMouseStateIsARegularFileWrittenWhole) {
+    const std::string p = (dir_ / "p.cfg").string();
+    ASSERT_EQ(Ctl("new '" + p + "'").status, 0);
+    const fs::path fifo = dir_ / "state.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string cases[] = {"sim reset '" + fifo.string() + "'", "apply '" + p + "' --device sim:'" + fifo.string() + "'",
+                                 "info --device sim:'" + fifo.string() + "'", "apply '" + p + "' --device sim:/dev/zero"};
+    for (const std::string& c : cases) {
+        const Result r = Ctl(c);
+        EXPECT_EQ(r.status, 1) << c << "\n" << r.err;
+        EXPECT_NE(r.err.find("is not a regular file"), std::string::npos) << c << "\n" << r.err;
+        EXPECT_EQ(r.out.find("took the profile"), std::string::npos) << c;
+    }
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+
+    const fs::path disk = dir_ / "disk";
+    CSmallDisk small(disk, "64k");
+    if (!small.mounted) GTEST_SKIP() << "a tmpfs cannot be mounted here (needs root)";
+    const std::string state = (disk / "mouse.bin").string();
+    ASSERT_EQ(Ctl("set '" + p + "' rate 250").status, 0);
+    ASSERT_EQ(Ctl("apply '" + p + "' --device sim:'" + state + "'").status, 0);
+    const std::string applied = ReadAll(state);
+    ASSERT_EQ(applied.size(), 3716u);
+    small.Fill();
+    const Result reset = Ctl("sim reset '" + state + "'");
+    EXPECT_EQ(reset.status, 1) << reset.out;
+    EXPECT_EQ(ReadAll(state), applied);
+    const Result shown = Ctl("sim show '" + state + "'");
+    EXPECT_EQ(shown.status, 0) << shown.err;
+}
+
+// Whether another process holds the lock of this file just now.
+bool FileLockedByAnother(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return busy;
+}
+
+// One writer per mouse: while one n640ctl writes to it, another apply or a reset waits for it a
+// little and then says the mouse is busy; a reset that reports success is not written over.
+TEST_F(CliTest, OneWriterPerMouse) {
+    const std::string p = (dir_ / "p.cfg").string();
+    ASSERT_EQ(Ctl("new '" + p + "'").status, 0);
+    ASSERT_EQ(Ctl("set '" + p + "' rate 250").status, 0);
+    ASSERT_EQ(Ctl("sim reset").status, 0);
+    const fs::path state = dir_ / "mouse.bin";
+    const std::string factory = ReadAll(state);
+
+    // Held by another writer for longer than anyone waits.
+    {
+        const int fd = ::open(state.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        const Result apply = Ctl("apply '" + p + "'");
+        const Result reset = Ctl("sim reset");
+        ::close(fd);
+        for (const Result* r : {&apply, &reset}) {
+            EXPECT_EQ(r->status, 1) << r->out << r->err;
+            EXPECT_NE(r->err.find("the simulated mouse in " + state.string() + " is busy"), std::string::npos) << r->err;
+        }
+        EXPECT_EQ(apply.out.find("took the profile"), std::string::npos) << apply.out;
+        EXPECT_EQ(ReadAll(state), factory);
+    }
+
+    // A reset while an apply runs.
+    const std::string tool = std::string(N640CTL_PATH) + " --data-dir '" + data_.string() + "' --device sim:'" +
+                             state.string() + "' ";
+    const pid_t apply = Start(tool + "apply '" + p + "' >/dev/null 2>&1");
+    bool seen = false;
+    for (int i = 0; i < 2000 && !seen; ++i) {
+        seen = FileLockedByAnother(state);
+        if (!seen) ::usleep(1000);
+    }
+    const Result reset = Ctl("sim reset");
+    EXPECT_EQ(Finish(apply), 0);
+    EXPECT_TRUE(seen) << "the apply never held the mouse";
+    if (reset.status == 0) {
+        EXPECT_EQ(ReadAll(state), factory) << "the apply wrote over the reset";
+    } else {
+        EXPECT_NE(reset.err.find("is busy"), std::string::npos) << reset.err;
+        EXPECT_NE(ReadAll(state), factory);
+    }
+}
+
+// Arguments that are refused, each with its own message, and a long name that works.
+TEST_F(CliTest, OddArgumentsAreNamed) {
+    ASSERT_EQ(Ctl("slots").status, 0);
+    WriteLibraryWithOneMacro(data_ / "Macro.cfg", 0x15000042);
+    const std::string library = ReadAll(data_ / "Macro.cfg");
+    const std::string lang = (InstallDir() / "Language" / "en.xml").string();
+    const fs::path other = dir_ / "other";
+    struct Case {
+        std::string args;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"macros rename 0x15000042 'a\nb'", 2, "cannot hold control characters"},
+        {"macros rename 0x15000042 '\x1b[31mred'", 2, "cannot hold control characters"},
+        {"macros rename 0x15000042 'tab\there'", 2, "cannot hold control characters"},
+        {"macros rename 0x15000042 'a\xff" "b'", 2, "must be UTF-8"},
+        {"macros rename 0x15000042 '\xc0\xaf'", 2, "must be UTF-8"},   // an overlong "/"
+        {"macros rename 0x15000042 '\xed\xa0\x80'", 2, "must be UTF-8"},  // a surrogate
+        {"lang get '" + lang + "' ''", 2, "a KEY that is not empty"},
+        {"slots --data-dir '" + other.string() + "' --data-dir '" + (other / "b").string() + "'", 2,
+         "--data-dir is given twice"},
+        {"info --device sim --device=auto", 2, "--device is given twice"},
+        {"slots --download x --server y", 2, "slots does not take --server"},
+        {"show --macros x", 2, "show does not take --macros"},
+        {"lang check '" + lang + "' --lang sc", 2, "lang does not take --lang"},
+        {"set 6 rate 250", 2, "there is no profile 6"},
+        {"show 0", 2, "there is no profile 0"},
+        {"apply 12", 2, "there is no profile 12"},
+        {"N640_SIM_UNPLUG_AFTER=5abc info", 1, "N640_SIM_UNPLUG_AFTER=5abc is not a number of reports"},
+        {"N640_SIM_UNPLUG_AFTER=-3 info", 1, "is not a number of reports"},
+    };
+    for (const auto& c : cases) {
+        // NAME=VALUE before the command line: set for this run only.
+        const bool env = c.args.rfind("N640_", 0) == 0;
+        const size_t eq = c.args.find('='), space = c.args.find(' ');
+        if (env) setenv(c.args.substr(0, eq).c_str(), c.args.substr(eq + 1, space - eq - 1).c_str(), 1);
+        const Result r = Ctl(env ? c.args.substr(space + 1) : c.args);
+        if (env) unsetenv(c.args.substr(0, eq).c_str());
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+    }
+    EXPECT_TRUE(ReadAll(data_ / "Macro.cfg") == library) << "a refused rename changed the library";
+    EXPECT_FALSE(fs::exists(other));
+    EXPECT_FALSE(fs::exists(other / "b"));
+
+    // A name in another script is stored and echoed as typed.
+    const Result renamed = Ctl("macros rename 0x15000042 'Nachladen ü'");
+    EXPECT_EQ(renamed.status, 0) << renamed.err;
+    EXPECT_NE(renamed.out.find("to \"Nachladen ü\""), std::string::npos) << renamed.out;
+    EXPECT_NE(Ctl("macros list").out.find("0x15000042  Nachladen ü  ["), std::string::npos);
+
+    // A name as long as a file system allows: the staging names beside it stay short.
+    const fs::path longProfile = dir_ / std::string(250, 'p');
+    const fs::path longState = dir_ / (std::string(246, 's') + ".bin");
+    for (const std::string& c : {"new '" + longProfile.string() + "'", "set '" + longProfile.string() + "' rate 500",
+                                 "apply '" + longProfile.string() + "' --device sim:'" + longState.string() + "'",
+                                 "sim reset '" + longState.string() + "'",
+                                 "slots --data-dir '" + (dir_ / std::string(250, 'd')).string() + "'"}) {
+        const Result r = Ctl(c);
+        EXPECT_EQ(r.status, 0) << c.substr(0, 40) << "\n" << r.err;
+    }
+    EXPECT_NE(Ctl("show '" + longProfile.string() + "'").out.find("report rate: 500 per second"), std::string::npos);
+}

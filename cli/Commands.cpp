@@ -68,13 +68,38 @@ std::string FirmwareText(int version) {
     return "V " + digits.substr(0, digits.size() - 2) + "." + digits[digits.size() - 2] + "." + digits.back();
 }
 
+// Whether the bytes are well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing above U+10FFFF.
+bool IsUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+        const unsigned char b = byte(i);
+        size_t more = 0;
+        uint32_t code = 0, min = 0;
+        if (b < 0x80) { ++i; continue; }
+        if (b >= 0xC2 && b <= 0xDF) { more = 1; code = b & 0x1Fu; min = 0x80; }
+        else if (b >= 0xE0 && b <= 0xEF) { more = 2; code = b & 0x0Fu; min = 0x800; }
+        else if (b >= 0xF0 && b <= 0xF4) { more = 3; code = b & 0x07u; min = 0x10000; }
+        else return false;
+        if (more > text.size() - 1 - i) return false;  // cut short
+        for (size_t k = 1; k <= more; ++k) {
+            if ((byte(i + k) & 0xC0u) != 0x80u) return false;
+            code = (code << 6) | (byte(i + k) & 0x3Fu);
+        }
+        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += more + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- devices, info ----------------------------------------------------------------------
 
 int CmdDevices(CSession& s) {
     IHidEnumerator* hid = s.Hid();
-    if (hid == nullptr) return kExitUsage;
+    if (hid == nullptr) return s.HidStatus();
     const std::string idsText = IdsText(kMouseIds);
     bool chosen = false;
     int found = 0;
@@ -152,6 +177,7 @@ int CmdDevices(CSession& s) {
 }
 
 int CmdInfo(CSession& s) {
+    s.SetQueriesMouse();
     CUSBDriver* link = s.OpenMouse();
     if (link == nullptr) return kExitFailure;
     const std::optional<int> version = link->GetFirmwareVersion();
@@ -174,7 +200,10 @@ int CmdShow(CSession& s) {
     const auto& w = s.args().words;
     if (w.size() == 2) {
         ProfileImage image;
-        const fs::path file = ProfilePath(s, w[1]);
+        int status = kExitOk;
+        const auto path = ProfilePath(s, w[1], status);
+        if (!path) return status;
+        const fs::path& file = *path;
         if (!ReadProfileFile(s, file, image)) return kExitFailure;
         if (s.args().json) {
             ProfileJson(s.out(), file.string(), std::nullopt, image, CProfileStore::OwnAssignments(image));
@@ -202,7 +231,10 @@ int CmdNew(CSession& s) {
     const auto& w = s.args().words;
     auto image = std::make_unique<ProfileImage>();
     BuildDefaultProfile(image.get());
-    const fs::path file = ProfilePath(s, w[1]);
+    int status = kExitOk;
+    const auto path = ProfilePath(s, w[1], status);
+    if (!path) return status;
+    const fs::path& file = *path;
     if (DataDirExists(s) && !s.LockDataDir()) return kExitFailure;
     if (!WriteFile(s, file, image.get(), sizeof *image)) return kExitFailure;
     s.out() << "wrote the factory default profile to " << file.string() << "\n";
@@ -369,7 +401,10 @@ std::vector<std::string> SettingNames() {
 
 int CmdSet(CSession& s) {
     const auto& w = s.args().words;
-    const fs::path file = ProfilePath(s, w[1]);
+    int pathStatus = kExitOk;
+    const auto path = ProfilePath(s, w[1], pathStatus);
+    if (!path) return pathStatus;
+    const fs::path& file = *path;
     // The whole read-modify-write runs under the data directory's lock.
     const bool dataDir = DataDirExists(s);
     if (dataDir && !s.LockDataDir()) return kExitFailure;
@@ -583,8 +618,14 @@ int CmdMacros(CSession& s) {
         if (w.size() != 4) return Usage(s, "macros", "rename needs ID and NAME");
         const auto id = parseId(w[2]);
         if (!id) return Usage(s, "macros", "\"" + w[2] + "\" is not a macro id");
+        if (!IsUtf8(w[3])) return Usage(s, "macros", "a macro name must be UTF-8 text");
         const std::u16string name = Utf8ToUtf16(w[3]);
         if (name.empty() || name.size() > 20) return Usage(s, "macros", "a macro name has 1 to 20 characters");
+        // A line break or an escape sequence in a name would break the lines of `macros list`.
+        const bool control = std::any_of(name.begin(), name.end(), [](char16_t c) {
+            return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+        });
+        if (control) return Usage(s, "macros", "a macro name cannot hold control characters or line breaks");
         for (size_t i = 0; i < CMacroLibrary::Size(); ++i) {
             MacroRecord& r = lib->Record(i);
             if (!IsStoredMacro(r) || r.id != static_cast<uint32_t>(*id)) continue;
@@ -593,7 +634,7 @@ int CmdMacros(CSession& s) {
             if (!lib->SaveMacroLibrary()) {
                 return Fail(s, WriteFailureText(s, lib->FilePath(), FileStatus::Failed) + "; the macro was not renamed");
             }
-            s.out() << "renamed macro " << Hex32(r.id) << " to \"" << w[3] << "\"\n";
+            s.out() << "renamed macro " << Hex32(r.id) << " to \"" << Utf8(MacroName(r)) << "\"\n";
             return kExitOk;
         }
         return Fail(s, "there is no macro with the id " + Hex32(static_cast<uint32_t>(*id)));
@@ -612,6 +653,10 @@ int CmdSim(CSession& s) {
     CSimulatedMouse mouse;
     std::error_code ec;
     if (w[1] == "reset") {
+        // One writer at a time: a reset waits for an apply to the same simulated mouse.
+        if (!s.UsableSimState(state)) return kExitFailure;
+        if (w.size() == 2 && s.DefaultSimState() && !s.EnsureDataDir()) return kExitFailure;
+        if (!s.LockSimState(state)) return kExitFailure;
         if (!mouse.SaveFile(state.string())) return Fail(s, "cannot write " + Quoted(state));
         s.out() << "the simulated mouse in " << state.string() << " holds its factory memory\n";
         return kExitOk;
@@ -635,6 +680,7 @@ int CmdLang(CSession& s) {
     const auto& w = s.args().words;
     if (w[1] == "get") {
         if (w.size() != 4) return Usage(s, "lang", "get needs FILE and KEY");
+        if (w[3].empty()) return Usage(s, "lang", "get needs a KEY that is not empty");
         std::string bytes;
         std::u16string error;
         if (!ReadFileBytes(fs::path(w[2]), bytes, error)) return Fail(s, "cannot read " + Quoted(w[2]) + ": " + Utf8(error));
@@ -691,6 +737,10 @@ bool TakesJson(const std::vector<std::string>& words) {
 }
 
 int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+    return RunCli(argv, out, err, CSystemClock::Instance());
+}
+
+int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err, IClock& clock) {
     const ParseResult parsed = ParseArgs(argv);
     if (!parsed.error.empty()) {
         err << "n640ctl: " << parsed.error << "\ntry: n640ctl --help\n";
@@ -714,7 +764,14 @@ int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
         out << command->usage;
         return kExitOk;
     }
-    CSession s(a, out, err);
+    CSession s(a, out, err, clock);
+    constexpr unsigned kEveryCommand = kOptDataDir | kOptDevice;
+    for (const OptionBit bit : {kOptDataDir, kOptDevice, kOptMacros, kOptLang, kOptServer, kOptDownload}) {
+        if ((a.given & bit) != 0 && ((kEveryCommand | command->options) & bit) == 0) {
+            return Usage(s, std::string(command->name),
+                         std::string(command->name) + " does not take " + OptionName(bit));
+        }
+    }
     if (a.words.size() < command->minWords || a.words.size() > command->maxWords) {
         return Usage(s, std::string(command->name), std::string(command->wordsError));
     }

@@ -3,12 +3,18 @@
 #include <string>
 #include <vector>
 
+namespace n640 {
+class IClock;
+}
+
 namespace n640::cli {
 
 class CSession;
 
 // Runs n640ctl with the given arguments (without the program name); returns the exit status.
 int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+// The same with every fixed wait (of an apply, of the mouse) going through clock.
+int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err, IClock& clock);
 
 // The handlers of the command table (Help.cpp). Each is called with a word count the table
 // admits and returns the exit status.

@@ -113,7 +113,7 @@ TEST_F(DocsTest, CompletionOffersSubcommandsSettingsOptionsAndValues) {
         {{"show", "p"}, {"p1.cfg"}},
         {{"sim", "show", ""}, {"p1.cfg", "sub"}},
         {{"update", "check", "--d"}, {"--data-dir", "--device", "--download"}},
-        {{"slots", "--"}, {"--data-dir", "--device", "--help"}},
+        {{"slots", "--"}, {"--data-dir", "--device", "--help", "--lang"}},
         {{"--data-dir", "/tmp", "new", "x", "--"}, {"--data-dir", "--device", "--help", "--lang"}},
     };
     for (const Case& c : cases) {

@@ -20,13 +20,20 @@ const char* const kMainHeader =
 
 const char* const kMainFooter =
     "\n"
-    "options (anywhere on the line):\n"
+    "PROFILE is a profile file, or 1..5 for a profile of the data directory (write ./5 for a file\n"
+    "called 5).\n"
+    "\n"
+    "options (anywhere on the line, each at most once; --data-dir and --device go with every\n"
+    "command, the others only with the commands whose help names them):\n"
     "  --data-dir DIR      the data directory (default: $XDG_DATA_HOME/zentu-n640 or\n"
     "                      ~/.local/share/zentu-n640); created with the default files when missing\n"
-    "                      or empty. A command that changes it waits up to 5 seconds while another\n"
-    "                      n640ctl is changing it, then gives up (\"busy\")\n"
+    "                      or empty, and a default file that is missing is put back. A command that\n"
+    "                      changes it waits up to 5 seconds while another n640ctl is changing it,\n"
+    "                      then gives up (\"busy\")\n"
     "  --device DEVICE     auto (find the mouse through hidraw), /dev/hidrawN, or sim[:STATEFILE]\n"
-    "                      (the simulated mouse; default state file DATA_DIR/SimulatedMouse.bin)\n"
+    "                      (the simulated mouse; default state file DATA_DIR/SimulatedMouse.bin).\n"
+    "                      apply and sim reset (and info on a real mouse) wait up to 2 seconds\n"
+    "                      while another n640ctl uses the same mouse, then give up (\"busy\")\n"
     "  --macros FILE       the macro library for an explicit PROFILE (default: DATA_DIR/Macro.cfg)\n"
     "  --lang en|sc        language of new labels (English or Simplified Chinese)\n"
     "  -h, --help          help for any command\n"
@@ -77,35 +84,36 @@ const std::vector<CommandRow>& CommandTable() {
          "Lists every HID interface with the mouse's ids (" + IdsText(kMouseIds) +
              "), whether it has the vendor\n"
              "feature capability, and which one would be used.\n",
-         1, 1, "takes no operands", CmdDevices},
+         1, 1, "takes no operands", CmdDevices, 0},
         {"info",
          "  info                        firmware version of the mouse\n",
          std::string("usage: n640ctl info [--device DEVICE]\n"
                      "Reads the firmware version of the mouse.\n"),
-         1, 1, "takes no operands", CmdInfo},
+         1, 1, "takes no operands", CmdInfo, 0},
         {"apply",
          "  apply [PROFILE]             write a profile to the mouse (default: the active profile)\n",
          std::string("usage: n640ctl apply [PROFILE] [--device DEVICE] [--data-dir DIR] [--macros FILE]\n"
+                     "                     [--lang en|sc]\n"
                      "Writes a profile to the mouse. Without PROFILE: the active profile of the data directory\n"
                      "with its slot's macro assignments; on success the profile file and ConfigInfo.cfg are saved.\n"
                      "With PROFILE: that file, each macro input taking its macro from the profile's own macro id.\n"
                      "On a terminal one line shows the progress (report n of m, the time taken); otherwise a line\n"
                      "\"progress N\" per step. Ctrl+C stops the run at its next pause and says what the mouse holds.\n"),
-         1, 2, "takes at most one PROFILE", RunApplyCommand},
+         1, 2, "takes at most one PROFILE", RunApplyCommand, kOptMacros | kOptLang},
         {"show",
          "  show [PROFILE]              the profile in readable form\n",
-         std::string("usage: n640ctl show [PROFILE]\n"
+         std::string("usage: n640ctl show [PROFILE] [--lang en|sc]\n"
                      "Shows a profile (default: the active one): inputs, DPI levels, report rate, lighting,\n"
                      "pointer settings.\n"),
-         1, 2, "takes at most one PROFILE", CmdShow},
+         1, 2, "takes at most one PROFILE", CmdShow, kOptLang},
         {"new",
          "  new PROFILE [--lang en|sc]  write the factory default profile\n",
          std::string("usage: n640ctl new PROFILE [--lang en|sc]\n"
                      "Writes the factory default profile to the file PROFILE.\n"),
-         2, 2, "needs exactly one PROFILE", CmdNew},
+         2, 2, "needs exactly one PROFILE", CmdNew, kOptLang},
         {"set",
          "  set PROFILE SETTING VALUE…  change one setting of a profile file (see: n640ctl set --help)\n",
-         std::string("usage: n640ctl set PROFILE SETTING VALUE...\n"
+         std::string("usage: n640ctl set PROFILE SETTING VALUE... [--macros FILE] [--lang en|sc]\n"
                      "settings:\n"
                      "  button INPUT FUNCTION   INPUT: 0..6 or left, middle, right, forward, back, wheel-up,\n"
                      "                          wheel-down. FUNCTION: a basic function (Click, Menu, Middle,\n"
@@ -123,38 +131,39 @@ const std::vector<CommandRow>& CommandTable() {
                      "  brightness 1..10        breath-speed 1..5        cycle-speed 1..3\n"
                      "  own-colours on|off      pointer-speed 1..20      precision on|off\n"
                      "  wheel-lines 1..30|screen\n"),
-         4, kAnyWords, "needs PROFILE SETTING VALUE", CmdSet},
+         4, kAnyWords, "needs PROFILE SETTING VALUE", CmdSet, kOptMacros | kOptLang},
         {"slots",
          "  slots                       the five profiles and which one is active\n",
-         std::string("usage: n640ctl slots [--data-dir DIR]\nLists the five profiles and the active one.\n"),
-         1, 1, "takes no operands", CmdSlots},
+         std::string("usage: n640ctl slots [--data-dir DIR] [--lang en|sc]\nLists the five profiles and the active one.\n"),
+         1, 1, "takes no operands", CmdSlots, kOptLang},
         {"select",
          "  select N                    make profile N (1..5) the active one\n",
-         std::string("usage: n640ctl select N [--data-dir DIR]\nMakes profile N (1..5) the active one.\n"),
-         2, 2, "needs N (1..5)", CmdSelect},
+         std::string("usage: n640ctl select N [--data-dir DIR] [--lang en|sc]\nMakes profile N (1..5) the active one.\n"),
+         2, 2, "needs N (1..5)", CmdSelect, kOptLang},
         {"macros",
          "  macros list|show|delete|rename …   the macro library (see: n640ctl macros --help)\n",
          std::string("usage: n640ctl macros list [CATEGORY] | show ID | delete ID | rename ID NAME\n"
+                     "                     [--macros FILE] [--lang en|sc]\n"
                      "CATEGORY is 1..21 or a game's name; ID is decimal or 0x hex. A macro that a profile\n"
-                     "uses cannot be deleted.\n"),
-         2, kAnyWords, "needs list, show, delete or rename", CmdMacros},
+                     "uses cannot be deleted. A NAME has 1 to 20 characters, none of them a control character.\n"),
+         2, kAnyWords, "needs list, show, delete or rename", CmdMacros, kOptMacros | kOptLang},
         {"reports",
          "  reports [PROFILE]           the exact reports and waits an apply sends, without a device\n",
-         std::string("usage: n640ctl reports [PROFILE] [--data-dir DIR] [--macros FILE]\n"
+         std::string("usage: n640ctl reports [PROFILE] [--data-dir DIR] [--macros FILE] [--lang en|sc]\n"
                      "Prints what an apply sends, one line per event: progress N, wait MS, feature B1..B8,\n"
                      "read, output B1..B32, pointer precision=P speed=N wheel=N, result ok|fail N.\n"),
-         1, 2, "takes at most one PROFILE", RunReportsCommand},
+         1, 2, "takes at most one PROFILE", RunReportsCommand, kOptMacros | kOptLang},
         {"sim",
          "  sim show [STATEFILE] | sim reset [STATEFILE]   the simulated mouse's memory\n",
          std::string("usage: n640ctl sim show [STATEFILE] | sim reset [STATEFILE]\n"
                      "Shows or clears what the simulated mouse holds (default DATA_DIR/SimulatedMouse.bin).\n"),
-         2, 3, "needs show or reset, and at most one STATEFILE", CmdSim},
+         2, 3, "needs show or reset, and at most one STATEFILE", CmdSim, 0},
         {"lang",
          "  lang check FILE… | lang get FILE KEY         language files\n",
          std::string("usage: n640ctl lang check FILE... | lang get FILE KEY\n"
                      "check: parse notes, the first error, and missing or empty keys of language files.\n"
-                     "get: the text of (config, KEY).\n"),
-         3, kAnyWords, "needs check FILE... or get FILE KEY", CmdLang},
+                     "get: the text of (config, KEY); KEY is not empty.\n"),
+         3, kAnyWords, "needs check FILE... or get FILE KEY", CmdLang, 0},
         {"update",
          "  update check [--server URL] [--download FILE]  newer firmware on the update server\n",
          std::string("usage: n640ctl update check [--server URL] [--download FILE] [--device DEVICE] [--lang en|sc]\n"
@@ -165,7 +174,7 @@ const std::vector<CommandRow>& CommandTable() {
                      "file or absent; a symbolic link is written through. Never flashes.\n"
                      "exit status: 0 checked (and downloaded), 1 the download failed, 2 usage error, 3 could not\n"
                      "check (no answer, an error status, a time-out, an unusable description).\n"),
-         2, 2, "needs check", RunUpdateCommand},
+         2, 2, "needs check", RunUpdateCommand, kOptServer | kOptDownload | kOptLang},
     };
     return table;
 }

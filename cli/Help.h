@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/Args.h"
+
 namespace n640::cli {
 
 class CSession;
@@ -20,6 +22,7 @@ struct CommandRow {
     size_t maxWords;
     std::string_view wordsError;  // the usage error for another number of words
     int (*run)(CSession&);
+    unsigned options = 0;         // the options it takes besides --data-dir and --device (OptionBit)
 };
 constexpr size_t kAnyWords = static_cast<size_t>(-1);
 

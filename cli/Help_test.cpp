@@ -36,5 +36,35 @@ TEST(CommandTable, HelpAndWordCountsComeFromTheTable) {
     EXPECT_EQ(CommandHelp("frobnicate"), "");
 }
 
+// An option the command does not take is a usage error naming both, before anything runs; each
+// option the row admits is named in the command's own help. --data-dir and --device go with all.
+TEST(CommandTable, OptionsComeFromTheTable) {
+    for (const CommandRow& c : CommandTable()) {
+        SCOPED_TRACE(std::string(c.name));
+        for (const OptionBit bit : {kOptMacros, kOptLang, kOptServer, kOptDownload}) {
+            const std::string option = OptionName(bit);
+            if ((c.options & bit) != 0) {
+                EXPECT_NE(c.usage.find(option), std::string::npos) << option;
+                continue;
+            }
+            std::vector<std::string> words(c.minWords, "1");
+            words[0] = std::string(c.name);
+            words.push_back(option + "=en");
+            words.push_back("--data-dir=/nonexistent/n640ctl-help-test");
+            std::ostringstream out, err;
+            EXPECT_EQ(RunCli(words, out, err), kExitUsage) << option;
+            EXPECT_EQ(err.str().rfind("n640ctl " + std::string(c.name) + ": " + std::string(c.name) +
+                                          " does not take " + option + "\n",
+                                      0),
+                      0u)
+                << err.str();
+            EXPECT_EQ(out.str(), "");
+        }
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCli({"slots", "--lang", "en", "--lang=sc"}, out, err), kExitUsage);
+    EXPECT_EQ(err.str(), "n640ctl: option --lang is given twice\ntry: n640ctl --help\n");
+}
+
 } // namespace
 } // namespace n640::cli

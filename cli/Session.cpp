@@ -1,10 +1,16 @@
 #include "cli/Session.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <system_error>
 
+#include "cli/Help.h"
+#include "cli/ProfileText.h"
 #include "config/Seeding.h"
 #include "config/ProfileStore.h"
 #include "device/ReportSet.h"
@@ -104,6 +110,28 @@ private:
     long long left_;
 };
 
+// Notes the interface the link opened for writing, so that the mouse can be locked.
+class CNoteOpened final : public IHidEnumerator {
+public:
+    explicit CNoteOpened(std::unique_ptr<IHidEnumerator> inner) : inner_(std::move(inner)) {}
+    bool Available() override { return inner_->Available(); }
+    std::vector<std::string> InterfacePaths() override { return inner_->InterfacePaths(); }
+    std::optional<HidIds> Attributes(const std::string& path) override { return inner_->Attributes(path); }
+    std::optional<std::vector<HidValueCap>> FeatureValueCaps(const std::string& path) override {
+        return inner_->FeatureValueCaps(path);
+    }
+    std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override {
+        auto handle = inner_->Open(path, access);
+        if (handle && access == HidAccess::Write) opened = path;
+        return handle;
+    }
+    HidError LastError() const override { return inner_->LastError(); }
+    std::string opened;
+
+private:
+    std::unique_ptr<IHidEnumerator> inner_;
+};
+
 // Calls back after every report sent through the handles it opens.
 class CReportObserver final : public IHidEnumerator {
 public:
@@ -150,7 +178,71 @@ private:
     std::function<void()> onReport_;
 };
 
+// How long a second writer waits for the mouse before it gives up: an apply takes seconds, so a
+// command that waits for all of it would seem to hang.
+constexpr int kMouseWaitMs = 2000;
+
 } // namespace
+
+bool CSession::UsableSimState(const fs::path& state) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(state, ec);
+    if (status.type() == fs::file_type::not_found || status.type() == fs::file_type::regular) return true;
+    err_ << "the simulated mouse's state file " << state.string() << " is not a regular file\n";
+    return false;
+}
+
+bool CSession::LockSimState(const fs::path& state) {
+    if (mouseLock_) return true;
+    std::error_code ec;
+    if (!fs::exists(state, ec)) {
+        // A missing state file is the factory memory: written whole beside it, then linked into
+        // place unless another n640ctl made it first (its file is not replaced).
+        const fs::path temp = TemporaryFileFor(state);
+        if (!CSimulatedMouse().SaveFile(temp.string())) {
+            err_ << "cannot write the simulated mouse's state file " << state.string() << "\n";
+            return false;
+        }
+        fs::create_hard_link(temp, state, ec);
+        const std::error_code linked = ec;
+        fs::remove(temp, ec);
+        if (linked && linked != std::errc::file_exists) {
+            err_ << "cannot write the simulated mouse's state file " << state.string() << ": " << linked.message()
+                 << "\n";
+            return false;
+        }
+    }
+    auto lock = std::make_unique<CDirectoryLock>();
+    switch (lock->AcquireFile(state, kMouseWaitMs)) {
+    case CDirectoryLock::Result::Locked:
+        mouseLock_ = std::move(lock);
+        return true;
+    case CDirectoryLock::Result::Busy:
+        err_ << "the simulated mouse in " << state.string() << " is busy: another n640ctl is writing to it; try again\n";
+        return false;
+    case CDirectoryLock::Result::Failed:
+        break;
+    }
+    err_ << "cannot lock the simulated mouse's state file " << state.string() << ": " << lock->Error() << "\n";
+    return false;
+}
+
+bool CSession::LockMouseNode(const std::string& node) {
+    if (mouseLock_) return true;
+    auto lock = std::make_unique<CDirectoryLock>();
+    switch (lock->AcquireFile(node, kMouseWaitMs)) {
+    case CDirectoryLock::Result::Locked:
+        mouseLock_ = std::move(lock);
+        return true;
+    case CDirectoryLock::Result::Busy:
+        err_ << "the mouse " << node << " is busy: another n640ctl is using it; try again\n";
+        return false;
+    case CDirectoryLock::Result::Failed:
+        break;
+    }
+    err_ << "cannot lock the mouse " << node << ": " << lock->Error() << "\n";
+    return false;
+}
 
 bool CSession::ObserveReports(std::function<void()> onReport) {
     if (link_ || Hid() == nullptr) return false;
@@ -168,17 +260,18 @@ bool CSession::ApplySimFaults() {
         sim_->FailCommand(*code);
     }
     if (const char* after = std::getenv("N640_SIM_UNPLUG_AFTER"); after != nullptr && *after != '\0') {
-        unplugAfter_ = std::atoll(after);
+        const auto reports = ParseNumber(after, 1, 1000000000);
+        unplugAfter_ = reports ? *reports : 0;
         if (unplugAfter_ <= 0) {
-            err_ << "N640_SIM_UNPLUG_AFTER takes a number of reports\n";
+            err_ << "N640_SIM_UNPLUG_AFTER=" << after << " is not a number of reports (a whole number from 1)\n";
             return false;
         }
     }
     return true;
 }
 
-CSession::CSession(const Args& args, std::ostream& out, std::ostream& err)
-    : args_(args), out_(out), err_(err), notifier_(err) {
+CSession::CSession(const Args& args, std::ostream& out, std::ostream& err, IClock& clock)
+    : args_(args), out_(out), err_(err), clock_(clock), notifier_(err) {
     SetUiChinese(args_.lang && *args_.lang == "sc");
     dataDir_ = args_.dataDir ? fs::path(*args_.dataDir) : DefaultDataDir();
 }
@@ -198,55 +291,127 @@ std::optional<fs::path> CSession::InstallDir() const {
     return std::nullopt;
 }
 
+namespace {
+
+constexpr std::string_view kStagingPrefix = ".n640-seed-";
+
+// Staging folders left by an n640ctl that was killed while it seeded: removed once their process
+// is gone.
+void RemoveLeftStaging(const fs::path& parent) {
+    std::error_code ec;
+    for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(kStagingPrefix, 0) != 0) continue;
+        const std::string digits = name.substr(kStagingPrefix.size());
+        const auto pid = ParseNumber(digits, 1, 0x7FFFFFFF);
+        if (!pid || *pid == static_cast<long long>(::getpid())) continue;
+        if (::kill(static_cast<pid_t>(*pid), 0) != 0 && errno == ESRCH) {
+            std::error_code removed;
+            fs::remove_all(it->path(), removed);
+        }
+    }
+}
+
+std::string FileList(const std::vector<fs::path>& files, const fs::path& dir) {
+    std::string text;
+    for (const fs::path& f : files) {
+        if (!text.empty()) text += ", ";
+        text += f.lexically_relative(dir).generic_string();
+    }
+    return text;
+}
+
+} // namespace
+
 bool CSession::EnsureDataDir() {
+    if (dataDirReady_) return true;
     if (dataDir_.empty()) {
         err_ << "no data directory: set HOME or XDG_DATA_HOME, or pass --data-dir DIR\n";
         return false;
     }
     std::error_code ec;
-    const bool existed = fs::exists(dataDir_, ec);
-    if (ec) {
+    const fs::file_status entry = fs::symlink_status(dataDir_, ec);
+    if (ec && entry.type() != fs::file_type::not_found) {
         err_ << "cannot use the data directory " << dataDir_.string() << ": " << ec.message() << "\n";
         return false;
     }
-    if (existed) {
-        if (!fs::is_directory(dataDir_, ec)) {
-            err_ << "the data directory " << dataDir_.string() << " is not a directory\n";
-            return false;
-        }
-        // An empty folder is seeded like a missing one; anything in it is the user's.
-        if (!fs::is_empty(dataDir_, ec) || ec) return true;
+    const bool existed = entry.type() != fs::file_type::not_found;
+    if (existed && !fs::is_directory(dataDir_, ec)) {
+        err_ << "the data directory " << dataDir_.string() << " is not a directory\n";
+        return false;
     }
+    const bool empty = existed && fs::is_empty(dataDir_, ec) && !ec;
     const auto install = InstallDir();
     if (!install) {
+        if (existed && !empty) {
+            dataDirReady_ = true;  // the user's files, and no defaults to complete them with
+            return true;
+        }
         err_ << "cannot create " << dataDir_.string()
              << ": the default data files were not found (set N640_INSTALL_DIR to the folder that holds them)\n";
         return false;
     }
-    const FileStatus created = files().CreateDirectories(dataDir_);
-    if (created != FileStatus::Ok) {
-        err_ << "cannot create the data directory " << dataDir_.string() << ": " << Utf8(files().LastError()) << "\n";
-        return false;
-    }
-    if (!LockDataDir()) return false;
-    // Another n640ctl may have filled it while this one waited for the lock.
-    if (!fs::is_empty(dataDir_, ec) && !ec && fs::exists(CProfileStore::ConfigInfoPathIn(dataDir_), ec)) return true;
 
-    const SeedReport report = CopyDefaultDataFiles(files(), *install, dataDir_);
+    // The absolute name, so that the staging folder goes beside it even for "x" or ".".
+    fs::path target = fs::absolute(dataDir_, ec).lexically_normal();
+    if (target.filename().empty()) target = target.parent_path();
+    const fs::path staging = target.parent_path() / (std::string(kStagingPrefix) + std::to_string(::getpid()));
+    // A missing folder, or an empty one (not a link to one, nor the working folder), is seeded
+    // whole: no other n640ctl ever sees it half made, and a kill leaves it as it was.
+    const bool replaceable = !existed || (empty && entry.type() == fs::file_type::directory &&
+                                           !fs::equivalent(target, fs::current_path(ec), ec));
+    if (replaceable) {
+        const FileStatus created = files().CreateDirectories(target.parent_path());
+        if (created != FileStatus::Ok) {
+            err_ << "cannot create the data directory " << dataDir_.string() << ": " << Utf8(files().LastError()) << "\n";
+            return false;
+        }
+        RemoveLeftStaging(target.parent_path());
+        const WholeSeed seed = SeedDataDirWhole(files(), *install, target, staging);
+        if (!seed.report.failed.empty()) {
+            err_ << "cannot create the data directory " << dataDir_.string() << " with the default files:\n";
+            for (const SeedFailure& f : seed.report.failed) {
+                err_ << "  cannot write " << Quoted(dataDir_ / f.file.lexically_relative(target)) << ": "
+                     << (f.reason.empty() ? std::string("the copy failed") : Utf8(f.reason)) << "\n";
+            }
+            return false;
+        }
+        if (seed.placed) {
+            err_ << (existed ? "filled the empty data directory " : "created the data directory ") << dataDir_.string()
+                 << " with the default files\n";
+            dataDirReady_ = true;
+            return true;
+        }
+        // Another n640ctl put its own in place meanwhile (or the folder could not be replaced):
+        // it is completed below when it lacks anything.
+    }
+    if (MissingDefaultFiles(files(), *install, dataDir_).empty()) {
+        dataDirReady_ = true;
+        return true;
+    }
+    // A folder that lacks default files (a run killed by an older n640ctl, or files the user
+    // removed) is completed under its lock; another n640ctl completing it is waited for.
+    if (!LockDataDir()) return false;
+    if (MissingDefaultFiles(files(), *install, dataDir_).empty()) {
+        dataDirReady_ = true;
+        return true;
+    }
+    const SeedReport report = CompleteDataDir(files(), *install, dataDir_, staging);
     if (!report.failed.empty()) {
-        err_ << "cannot create the data directory " << dataDir_.string() << " with the default files:\n";
+        err_ << "cannot complete the data directory " << dataDir_.string() << " with the default files:\n";
         for (const SeedFailure& f : report.failed) {
             err_ << "  cannot write " << Quoted(f.file) << ": "
                  << (f.reason.empty() ? std::string("the copy failed") : Utf8(f.reason)) << "\n";
         }
-        // Nothing half-made stays behind: the next run seeds again.
-        for (const fs::path& file : report.copied) files().Remove(file);
-        fs::remove(dataDir_ / "Profile", ec);
-        if (!existed) fs::remove(dataDir_, ec);
         return false;
     }
-    err_ << (existed ? "filled the empty data directory " : "created the data directory ") << dataDir_.string()
-         << " with the default files\n";
+    if (empty) {
+        err_ << "filled the empty data directory " << dataDir_.string() << " with the default files\n";
+    } else {
+        err_ << "completed the data directory " << dataDir_.string()
+             << " with the default files it lacked: " << FileList(report.copied, dataDir_) << "\n";
+    }
+    dataDirReady_ = true;
     return true;
 }
 
@@ -299,6 +464,8 @@ CProfileStore& CSession::Store() {
 }
 
 CMacroLibrary* CSession::Library() {
+    // The data directory's own library: the folder is made ready first, as for every command.
+    if (!args_.macros && !EnsureDataDir()) return nullptr;
     if (!library_) {
         const fs::path dir = args_.macros ? fs::path(*args_.macros).parent_path() : dataDir_;
         library_ = std::make_unique<CMacroLibrary>(dir, files(), notifier_, Language(), clock());
@@ -320,9 +487,13 @@ CMacroLibrary* CSession::Library() {
     return library_.get();
 }
 
-fs::path CSession::SimStateFile() const {
+bool CSession::DefaultSimState() const {
     const std::string& d = args_.device;
-    if (d.size() > 4 && d.rfind("sim:", 0) == 0) return fs::path(d.substr(4));
+    return d.size() <= 4 || d.rfind("sim:", 0) != 0;
+}
+
+fs::path CSession::SimStateFile() const {
+    if (!DefaultSimState()) return fs::path(args_.device.substr(4));
     return dataDir_ / "SimulatedMouse.bin";
 }
 
@@ -330,22 +501,35 @@ IHidEnumerator* CSession::Hid() {
     if (hid_) return hid_.get();
     const std::string& d = args_.device;
     if (d == "sim" || d.rfind("sim:", 0) == 0) {
-        sim_ = std::make_unique<CSimulatedMouse>();
+        hidStatus_ = kExitFailure;
         const fs::path state = SimStateFile();
+        if (!UsableSimState(state)) return nullptr;
+        // The default state file lives in the data directory, which a writer needs.
+        if (writesMouse_ && DefaultSimState() && !EnsureDataDir()) return nullptr;
+        // A writer reads the state only once it holds the mouse, so it goes on from the last
+        // writer's state.
+        sim_ = std::make_unique<CSimulatedMouse>();
+        if (!ApplySimFaults() || (writesMouse_ && !LockSimState(state))) return nullptr;
         std::error_code ec;
         if (fs::exists(state, ec) && !sim_->LoadFile(state.string())) {
             err_ << "the simulated mouse's state file " << state.string() << " is damaged; starting from factory memory\n";
         }
-        if (!ApplySimFaults()) return nullptr;
         hid_ = std::make_unique<CSimHidEnumerator>(*sim_);
         if (unplugAfter_ > 0) hid_ = std::make_unique<CUnplugAfter>(std::move(hid_), *sim_, unplugAfter_);
     } else if (d == "auto") {
-        hid_ = std::make_unique<CHidrawEnumerator>();
+        auto noted = std::make_unique<CNoteOpened>(std::make_unique<CHidrawEnumerator>());
+        openedNode_ = &noted->opened;
+        hid_ = std::move(noted);
     } else if (d.rfind("/dev/", 0) == 0) {
-        hid_ = std::make_unique<COneNodeEnumerator>(d);
+        auto noted = std::make_unique<CNoteOpened>(std::make_unique<COneNodeEnumerator>(d));
+        openedNode_ = &noted->opened;
+        hid_ = std::move(noted);
     } else {
+        hidStatus_ = kExitUsage;
         err_ << "unknown device \"" << d << "\" (auto, sim[:STATEFILE] or /dev/hidrawN)\n";
+        return nullptr;
     }
+    hidStatus_ = kExitOk;
     return hid_.get();
 }
 
@@ -365,6 +549,13 @@ CUSBDriver* CSession::OpenMouse() {
         }
         return nullptr;
     }
+    if ((writesMouse_ || queriesMouse_) && !sim_) {
+        // The enumerator that noted the node may sit under another (ObserveReports).
+        if (openedNode_ != nullptr && !openedNode_->empty() && !LockMouseNode(*openedNode_)) {
+            link_->Close();
+            return nullptr;
+        }
+    }
     return link_.get();
 }
 
@@ -383,12 +574,26 @@ bool CSession::SaveSimulated() {
     return true;
 }
 
-// PROFILE operands: a file, or 1..5 for the data directory's ProfileN.cfg.
-fs::path ProfilePath(CSession& s, const std::string& operand) {
-    if (operand.size() == 1 && operand[0] >= '1' && operand[0] < '1' + kSlotCount) {
-        return CProfileStore::ProfilePathIn(s.DataDir(), operand[0] - '1');
+std::optional<fs::path> ProfilePath(CSession& s, const std::string& operand, int& status) {
+    status = kExitOk;
+    const bool number = !operand.empty() && std::all_of(operand.begin(), operand.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    if (!number) return fs::path(operand);
+    if (operand.size() != 1 || operand[0] < '1' || operand[0] >= '1' + kSlotCount) {
+        const std::string command = s.args().words.empty() ? std::string() : s.args().words[0];
+        s.err() << "n640ctl " << command << ": there is no profile " << operand
+                << ": the profiles of the data directory are 1..5 (write ./" << operand
+                << " for a file of that name)\n"
+                << CommandHelp(command);
+        status = kExitUsage;
+        return std::nullopt;
     }
-    return fs::path(operand);
+    if (!s.EnsureDataDir()) {
+        status = kExitFailure;
+        return std::nullopt;
+    }
+    return CProfileStore::ProfilePathIn(s.DataDir(), operand[0] - '1');
 }
 
 std::string Quoted(const fs::path& p) {

@@ -42,7 +42,8 @@ private:
 
 class CSession {
 public:
-    CSession(const Args& args, std::ostream& out, std::ostream& err);
+    // Every fixed wait goes through clock (a test or a fuzz run passes one that does not sleep).
+    CSession(const Args& args, std::ostream& out, std::ostream& err, IClock& clock = CSystemClock::Instance());
     ~CSession();
 
     const Args& args() const { return args_; }
@@ -50,13 +51,14 @@ public:
     std::ostream& err() { return err_; }
     CCliNotifier& notifier() { return notifier_; }
     IFiles& files() { return CSystemFiles::Instance(); }
-    IClock& clock() { return CSystemClock::Instance(); }
+    IClock& clock() { return clock_; }
 
     // The folder with the default data files and the language files.
     std::optional<std::filesystem::path> InstallDir() const;
     std::filesystem::path DataDir() const { return dataDir_; }
-    // Creates the data directory with the default files when it does not exist yet or is an empty
-    // folder. False, after a message, when that is impossible or a file could not be copied.
+    // Makes the data directory ready: creates it with the default files when it does not exist
+    // yet or is an empty folder (whole or not at all), and puts back any default file it lacks
+    // (saying which). False, after a message, when that is impossible or a file could not be copied.
     bool EnsureDataDir();
     // Takes the lock of the folder for the rest of the command, so that no other n640ctl changes
     // its files in between: a command that writes takes it before it reads what it will change. A
@@ -74,9 +76,26 @@ public:
 
     TextLookup Language();
 
+    // The command writes to the mouse: from opening it to its end no other n640ctl may write to
+    // the same mouse (the hidraw node, or the simulated mouse's state file, is locked). A second
+    // writer waits a little, then gives up ("busy"). Call before Hid() and OpenMouse().
+    void SetWritesMouse() { writesMouse_ = true; }
+    // The command only queries the mouse: a real one is still held for it (a query between an
+    // apply's reports would break that apply); the simulated mouse, whose state it does not
+    // change, is not.
+    void SetQueriesMouse() { queriesMouse_ = true; }
+    // Takes the lock of a simulated mouse's state file, creating the file with the factory memory
+    // when there is none. False after a message.
+    bool LockSimState(const std::filesystem::path& state);
+    // Whether a simulated mouse's state file can be used: missing, or a regular file (a pipe or a
+    // device is refused, after a message).
+    bool UsableSimState(const std::filesystem::path& state);
+
     // The HID interfaces per --device (hidraw, one node, or the simulated mouse). Null, after a
-    // message, for an unknown device.
+    // message, for an unknown device (HidStatus() kExitUsage) or a mouse that cannot be had
+    // (kExitFailure).
     IHidEnumerator* Hid();
+    int HidStatus() const { return hidStatus_; }
     // The mouse per --device. Null, after a message, when it cannot be opened.
     CUSBDriver* OpenMouse();
     // Before OpenMouse: onReport runs after every feature or output report sent to the mouse.
@@ -85,6 +104,8 @@ public:
     // The simulated mouse when --device sim was chosen (null otherwise).
     CSimulatedMouse* Simulated() { return sim_.get(); }
     std::filesystem::path SimStateFile() const;
+    // Whether that is the data directory's SimulatedMouse.bin (no sim:STATEFILE given).
+    bool DefaultSimState() const;
     // Saves the simulated mouse's memory when one is in use.
     bool SaveSimulated();
 
@@ -94,10 +115,17 @@ private:
     // a command fail, N640_SIM_UNPLUG_AFTER=N unplugs the mouse after N reports.
     bool ApplySimFaults();
     long long unplugAfter_ = 0;
+    bool LockMouseNode(const std::string& node);
+    bool writesMouse_ = false;
+    bool queriesMouse_ = false;
+    const std::string* openedNode_ = nullptr;  // the hidraw node the link opened, once it has
+    int hidStatus_ = kExitOk;
+    std::unique_ptr<CDirectoryLock> mouseLock_;
 
     Args args_;
     std::ostream& out_;
     std::ostream& err_;
+    IClock& clock_;
     CCliNotifier notifier_;
     std::filesystem::path dataDir_;
     std::unique_ptr<CProfileStore> store_;
@@ -105,6 +133,7 @@ private:
     bool libraryLoaded_ = false;
     bool languageLoaded_ = false;
     bool readOnly_ = false;
+    bool dataDirReady_ = false;
     std::vector<std::unique_ptr<CDirectoryLock>> locks_;
     std::vector<std::filesystem::path> lockedFolders_;
     std::unique_ptr<CSimulatedMouse> sim_;
@@ -120,8 +149,10 @@ void PrintLinkError(CSession& s, const CUSBDriver& link);
 std::string Utf8(std::u16string_view text);
 std::string Quoted(const std::filesystem::path& p);
 
-// PROFILE operands: a file, or 1..5 for the data directory's ProfileN.cfg.
-std::filesystem::path ProfilePath(CSession& s, const std::string& operand);
+// PROFILE operands: a file, or 1..5 for the data directory's ProfileN.cfg (the data directory is
+// then made ready). Any other number is no profile: nullopt after a usage error, status kExitUsage;
+// nullopt with kExitFailure when the data directory cannot be had.
+std::optional<std::filesystem::path> ProfilePath(CSession& s, const std::string& operand, int& status);
 // Reads a profile file as the driver does: a short file reads as zero-filled, a long one only up
 // to the record; the magic decides whether it is a profile. False after a message.
 bool ReadProfileFile(CSession& s, const std::filesystem::path& file, ProfileImage& image);

@@ -245,6 +245,8 @@ TEST_F(UpdateCliTest, ACheckThatGotNoUsableAnswerSaysWhyAndExitsWith3) {
         if (!c.description.empty()) WriteText(DescriptionFile(), c.description);
         if (!c.delay.empty()) WriteText(DescriptionFile().string() + ".delay", c.delay);
         Options o;
+        // A case that names its own server gives the only --server (an option is given once).
+        if (std::find(c.args.begin(), c.args.end(), "--server") != c.args.end()) o.server = false;
         if (!c.serverSetting.empty()) {
             WriteText(install / "FWUpdate" / "UpdateServer.ini", "[Server]\nHost=" + c.serverSetting + "\n");
             o.server = false;

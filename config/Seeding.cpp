@@ -10,13 +10,17 @@ namespace {
 // The largest default file (the macro library is 2 MB) fits with room to spare.
 constexpr size_t kLargestDefaultFile = size_t{8} << 20;
 
-// Whether both files read back as the same bytes.
+// Whether both files read back as the same bytes. The buffers are as large as the source says it
+// is, and a byte more, so that a longer copy shows.
 bool SameContent(IFiles& files, const std::filesystem::path& a, const std::filesystem::path& b) {
-    auto first = std::make_unique<uint8_t[]>(kLargestDefaultFile);
-    auto second = std::make_unique<uint8_t[]>(kLargestDefaultFile);
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(a, ec);
+    const size_t capacity = ec || size >= kLargestDefaultFile ? kLargestDefaultFile : static_cast<size_t>(size) + 1;
+    auto first = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    auto second = std::make_unique_for_overwrite<uint8_t[]>(capacity);
     size_t gotFirst = 0, gotSecond = 0;
-    if (files.Read(a, first.get(), kLargestDefaultFile, &gotFirst) != FileStatus::Ok) return false;
-    if (files.Read(b, second.get(), kLargestDefaultFile, &gotSecond) != FileStatus::Ok) return false;
+    if (files.Read(a, first.get(), capacity, &gotFirst) != FileStatus::Ok) return false;
+    if (files.Read(b, second.get(), capacity, &gotSecond) != FileStatus::Ok) return false;
     return gotFirst == gotSecond && std::equal(first.get(), first.get() + gotFirst, second.get());
 }
 
@@ -59,6 +63,78 @@ SeedReport CopyDefaultDataFiles(IFiles& files, const std::filesystem::path& inst
         else
             report.failed.push_back({to, status, reason});
     }
+    return report;
+}
+
+namespace {
+
+// The same path with the staging folder in place of dataDir.
+std::filesystem::path Moved(const std::filesystem::path& path, const std::filesystem::path& from,
+                            const std::filesystem::path& to) {
+    return to / path.lexically_relative(from);
+}
+
+} // namespace
+
+WholeSeed SeedDataDirWhole(IFiles& files, const std::filesystem::path& installDir, const std::filesystem::path& dataDir,
+                           const std::filesystem::path& staging) {
+    std::error_code ec;
+    std::filesystem::remove_all(staging, ec);
+    WholeSeed seed;
+    seed.report = CopyDefaultDataFiles(files, installDir, staging);
+    for (auto& f : seed.report.failed) f.file = Moved(f.file, staging, dataDir);
+    for (auto& f : seed.report.copied) f = Moved(f, staging, dataDir);
+    if (seed.report.failed.empty()) {
+        // A folder replaces a missing name or an empty folder; a full one (another program's seed)
+        // makes the rename fail, and that seed is kept.
+        std::error_code renamed;
+        std::filesystem::rename(staging, dataDir, renamed);
+        // Where a rename does not replace an empty folder (Windows), the empty one goes first.
+        if (renamed && std::filesystem::is_directory(dataDir, ec) && std::filesystem::is_empty(dataDir, ec) &&
+            std::filesystem::remove(dataDir, ec)) {
+            std::filesystem::rename(staging, dataDir, renamed);
+        }
+        seed.placed = !renamed;
+    }
+    if (!seed.placed) std::filesystem::remove_all(staging, ec);
+    return seed;
+}
+
+std::vector<std::filesystem::path> MissingDefaultFiles(IFiles& files, const std::filesystem::path& installDir,
+                                                       const std::filesystem::path& dataDir) {
+    std::vector<std::filesystem::path> missing;
+    for (std::string_view name : kDefaultDataFiles) {
+        const std::filesystem::path rel = std::filesystem::path(name).make_preferred();
+        if (files.Exists(installDir / rel) && !files.Exists(dataDir / rel)) missing.push_back(rel);
+    }
+    return missing;
+}
+
+SeedReport CompleteDataDir(IFiles& files, const std::filesystem::path& installDir, const std::filesystem::path& dataDir,
+                           const std::filesystem::path& staging) {
+    SeedReport report;
+    std::error_code ec;
+    std::filesystem::remove_all(staging, ec);
+    for (const std::filesystem::path& rel : MissingDefaultFiles(files, installDir, dataDir)) {
+        const std::filesystem::path from = installDir / rel, staged = staging / rel, to = dataDir / rel;
+        FileStatus status = files.CreateDirectories(staged.parent_path());
+        if (status == FileStatus::Ok) status = files.CreateDirectories(to.parent_path());
+        if (status == FileStatus::Ok) status = files.CopyNew(from, staged);
+        std::u16string reason = status == FileStatus::Ok ? std::u16string() : files.LastError();
+        if (status == FileStatus::Ok && !SameContent(files, from, staged)) {
+            status = FileStatus::Failed;
+            reason = u"the copy does not read back as the default file";
+        }
+        if (status == FileStatus::Ok) {
+            status = files.Replace(staged, to);
+            if (status != FileStatus::Ok) reason = files.LastError();
+        }
+        if (status == FileStatus::Ok)
+            report.copied.push_back(to);
+        else
+            report.failed.push_back({to, status, reason});
+    }
+    std::filesystem::remove_all(staging, ec);
     return report;
 }
 

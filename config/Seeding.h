@@ -48,4 +48,27 @@ struct SeedReport {
 SeedReport CopyDefaultDataFiles(IFiles& files, const std::filesystem::path& installDir,
                                 const std::filesystem::path& dataDir);
 
+// Seeds a data directory that does not exist or is an empty folder as one whole: the default files
+// are copied into staging (a new folder beside dataDir, on the same disk) and read back, and staging
+// then takes the place of dataDir in one rename. So dataDir is, at any moment, either absent (or
+// empty) or complete. placed tells whether the rename was made; it is not when the copies failed
+// (report.failed, naming the files of dataDir) or when dataDir was made meanwhile by another
+// program. staging is removed in every case but the first.
+struct WholeSeed {
+    SeedReport report;
+    bool placed = false;
+};
+WholeSeed SeedDataDirWhole(IFiles& files, const std::filesystem::path& installDir, const std::filesystem::path& dataDir,
+                           const std::filesystem::path& staging);
+
+// The default files (whose source installDir holds) that dataDir lacks, relative to it.
+std::vector<std::filesystem::path> MissingDefaultFiles(IFiles& files, const std::filesystem::path& installDir,
+                                                       const std::filesystem::path& dataDir);
+
+// Puts the default files that an existing dataDir lacks into it, each whole: copied into staging,
+// read back, then renamed into place. Files that are there are left alone. The caller keeps other
+// programs out of dataDir meanwhile (its lock).
+SeedReport CompleteDataDir(IFiles& files, const std::filesystem::path& installDir, const std::filesystem::path& dataDir,
+                           const std::filesystem::path& staging);
+
 } // namespace n640

@@ -81,5 +81,51 @@ TEST_F(SeedingTest, CopiesAreReadBackAndFailuresListed) {
     EXPECT_EQ(ReadBytes(data / "Profile" / "Profile2.cfg"), Content(5));
 }
 
+// A first seeding is whole or nothing: a failed copy leaves neither the data directory nor the
+// staging folder, and a data directory another program made meanwhile is kept as it is.
+TEST_F(SeedingTest, WholeSeedingIsAllOrNothing) {
+    const std::filesystem::path data = root / "N640", staging = root / ".staging";
+    CLossyCopies lossy;
+    const WholeSeed failed = SeedDataDirWhole(lossy, install.path(), data, staging);
+    EXPECT_FALSE(failed.placed);
+    ASSERT_EQ(failed.report.failed.size(), 2u);
+    EXPECT_EQ(failed.report.failed[0].file, data / "Profile" / "Profile2.cfg");  // named in the target
+    EXPECT_FALSE(std::filesystem::exists(data));
+    EXPECT_FALSE(std::filesystem::exists(staging));
+
+    std::filesystem::create_directories(data);  // empty: replaced
+    const WholeSeed seeded = SeedDataDirWhole(files, install.path(), data, staging);
+    EXPECT_TRUE(seeded.placed);
+    EXPECT_TRUE(seeded.report.failed.empty());
+    EXPECT_EQ(seeded.report.copied.size(), kDefaultDataFiles.size());
+    for (size_t i = 0; i < kDefaultDataFiles.size(); ++i) EXPECT_EQ(ReadBytes(data / kDefaultDataFiles[i]), Content(i));
+    EXPECT_FALSE(std::filesystem::exists(staging));
+
+    WriteBytes(data / "Macro.cfg", std::vector<uint8_t>{0xEE});  // made by another program
+    const WholeSeed late = SeedDataDirWhole(files, install.path(), data, staging);
+    EXPECT_FALSE(late.placed);
+    EXPECT_EQ(ReadBytes(data / "Macro.cfg"), std::vector<uint8_t>{0xEE});
+    EXPECT_FALSE(std::filesystem::exists(staging));
+}
+
+TEST_F(SeedingTest, CompletingPutsBackOnlyWhatIsMissing) {
+    const std::filesystem::path data = root / "N640", staging = root / ".staging";
+    std::filesystem::create_directories(data);
+    WriteBytes(data / "Macro.cfg", std::vector<uint8_t>{0xEE});
+    std::filesystem::remove(install / "Sts.cfg");  // nothing to put back for it
+    EXPECT_EQ(MissingDefaultFiles(files, install.path(), data).size(), kDefaultDataFiles.size() - 2);
+    CLossyCopies lossy;
+    const SeedReport partly = CompleteDataDir(lossy, install.path(), data, staging);
+    EXPECT_EQ(partly.failed.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(data / "Profile" / "Profile2.cfg"));  // a short copy stays out
+    EXPECT_FALSE(std::filesystem::exists(staging));
+    const SeedReport rest = CompleteDataDir(files, install.path(), data, staging);
+    EXPECT_TRUE(rest.failed.empty());
+    EXPECT_EQ(rest.copied.size(), 2u);
+    EXPECT_TRUE(MissingDefaultFiles(files, install.path(), data).empty());
+    EXPECT_EQ(ReadBytes(data / "Macro.cfg"), std::vector<uint8_t>{0xEE});
+    EXPECT_EQ(ReadBytes(data / "Profile" / "Profile3.cfg"), Content(6));
+}
+
 } // namespace
 } // namespace n640

@@ -1,11 +1,25 @@
 #include "platform/File.h"
 
+#include <cstdint>
 #include <string>
 
 namespace n640 {
 
 std::filesystem::path TemporaryFileFor(const std::filesystem::path& file) {
+    const std::filesystem::path::string_type name = file.filename().native();
+    // A long name would overflow the file system's limit on a name (255) with the suffix: such a
+    // name is cut, and a hash of the whole name keeps two long names that start alike apart.
+    constexpr size_t kLongName = 64, kKept = 32;
     std::filesystem::path temp = file;
+    if (name.size() > kLongName) {
+        uint32_t hash = 2166136261u;
+        for (const auto c : name) hash = (hash ^ static_cast<uint32_t>(c)) * 16777619u;
+        static const char* const kHex = "0123456789abcdef";
+        std::string tag = "~";
+        for (int shift = 28; shift >= 0; shift -= 4) tag += kHex[(hash >> shift) & 0xFu];
+        temp.replace_filename(std::filesystem::path(name.substr(0, kKept)));
+        temp += tag;
+    }
     temp += ".n640-new-" + std::to_string(CurrentProcessId());
     return temp;
 }

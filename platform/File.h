@@ -59,7 +59,8 @@ public:
 };
 
 // The name of the temporary file a replacement write uses: beside the target, in the same folder,
-// and different for every process, so that two programs writing the same file never share it.
+// and different for every process, so that two programs writing the same file never share it. It
+// stays short enough for the file system whatever the length of the file's own name.
 std::filesystem::path TemporaryFileFor(const std::filesystem::path& file);
 
 // The number of this process (platform part).

@@ -77,6 +77,21 @@ TEST(Files, FailedWriteLeavesTheOldFileIntact) {
     }
 }
 
+// A name as long as the file system allows (255) still has a temporary name beside it, and two
+// long names that start alike do not share one.
+TEST(Files, LongNamesGetShortTemporaryNames) {
+    CTempDir dir;
+    const std::filesystem::path a = dir / (std::string(250, 'a') + "1"), b = dir / (std::string(250, 'a') + "2");
+    EXPECT_LE(TemporaryFileFor(a).filename().native().size(), 255u);
+    EXPECT_NE(TemporaryFileFor(a), TemporaryFileFor(b));
+    EXPECT_EQ(TemporaryFileFor(a).parent_path(), a.parent_path());
+#ifndef _WIN32  // there the whole path would pass the 260 characters a plain path may have
+    const std::vector<uint8_t> bytes{7, 8, 9};
+    ASSERT_EQ(WriteFileReplacing(CSystemFiles::Instance(), a, bytes.data(), bytes.size()), FileStatus::Ok);
+    EXPECT_EQ(ReadBytes(a), bytes);
+#endif
+}
+
 TEST(Files, CopyNewNeverOverwrites) {
     CTempDir dir;
     CSystemFiles& files = CSystemFiles::Instance();

@@ -9,6 +9,7 @@
 
 #include "device/HidDescriptor.h"
 #include "device/MemoryText.h"
+#include "platform/File.h"
 #include "functions/FunctionModel.h"
 
 namespace n640 {
@@ -350,11 +351,12 @@ std::vector<std::string> CSimulatedMouse::ProtocolErrors() const {
 
 bool CSimulatedMouse::SaveFile(const std::string& path) const {
     const SimMemory memory = Memory();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(kMemoryFileMagic, sizeof kMemoryFileMagic);
-    out.write(reinterpret_cast<const char*>(&memory), sizeof memory);
-    out.close();
-    return static_cast<bool>(out);
+    std::vector<char> bytes(sizeof kMemoryFileMagic + sizeof memory);
+    std::memcpy(bytes.data(), kMemoryFileMagic, sizeof kMemoryFileMagic);
+    std::memcpy(bytes.data() + sizeof kMemoryFileMagic, &memory, sizeof memory);
+    // Through a temporary file put in place in one step: a kill or a full disk leaves the old state.
+    return WriteFileReplacing(CSystemFiles::Instance(), std::filesystem::path(path), bytes.data(), bytes.size()) ==
+           FileStatus::Ok;
 }
 
 bool CSimulatedMouse::LoadFile(const std::string& path) {

@@ -105,8 +105,9 @@ public:
     void SetFirmwareVersion(uint8_t high, uint8_t low);
     // The memory as text (DescribeMemory of device/MemoryText.h).
     std::string Describe() const;
-    // Keeps the memory between program runs. LoadFile leaves the memory alone when the file is
-    // missing or is not a saved memory.
+    // Keeps the memory between program runs. SaveFile replaces the file in one step (the old one
+    // stays whole when the write fails). LoadFile leaves the memory alone when the file is missing
+    // or is not a saved memory.
     bool SaveFile(const std::string& path) const;
     bool LoadFile(const std::string& path);
 
