@@ -47,7 +47,8 @@ constexpr HintEntry kHints[] = {
     {31, "str_led_brealways"}, {32, "str_led_brightness"}, {33, "str_led_symphony"},
     {34, "str_led_changeClolor"}, {36, "str_led_symphonySpeed"}, {39, "str_led_custom"},
     {40, "str_new_macro"}, {41, "str_del_macro"}, {42, "str_macro_new"}, {43, "str_macro_del"},
-    {44, "str_macro_modify"}, {45, "str_macro_start"}, {47, "str_macro_delay"}, {48, "str_macro_loop"},
+    {44, "str_macro_modify"}, {45, "str_macro_start"}, {46, "str_macro_end"},
+    {47, "str_macro_delay"}, {48, "str_macro_loop"},
     {49, "str_click"}, {50, "str_middle"}, {51, "str_menu"}, {52, "str_macro_msg6"}, {53, "str_macro_msg7"},
     {54, "str_cups"}, {55, "str_resetSts"}, {56, "str_update"}, {57, "str_zentuWeb"},
     {58, "str_importFile"}, {59, "str_exportFile"}, {60, "str_defaultname"},
@@ -97,6 +98,35 @@ bool IsMouseNotice(std::u16string_view deviceName) {
 }
 
 bool ChecksScrollLines(int32_t wheelLines) { return wheelLines != kWheelScreen; }
+
+std::vector<WindowRef> ShutDownCloseOrder(const std::vector<OwnedWindow>& windows, WindowRef root) {
+    auto ownerOf = [&](WindowRef w) -> WindowRef {
+        for (const OwnedWindow& o : windows)
+            if (o.window == w) return o.owner;
+        return nullptr;
+    };
+    std::vector<std::pair<size_t, WindowRef>> found;  // depth below root, window
+    for (const OwnedWindow& o : windows) {
+        if (o.window == nullptr || o.window == root) continue;
+        size_t depth = 1;
+        WindowRef up = o.owner;
+        // A chain longer than the list has a circle in it.
+        while (up != nullptr && up != root && depth <= windows.size()) {
+            up = ownerOf(up);
+            ++depth;
+        }
+        if (up == root && root != nullptr) found.emplace_back(depth, o.window);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<WindowRef> order;
+    for (const auto& f : found) order.push_back(f.second);
+    return order;
+}
+
+ApplyAdmission AdmitApply(bool closing, bool workerRunning, bool progressOpen) {
+    if (closing || progressOpen) return ApplyAdmission::Refused;
+    return workerRunning ? ApplyAdmission::Run : ApplyAdmission::NoMouse;
+}
 
 std::u16string ApplyFailureMessage(int code) {
     const std::optional<ApplyFailure> failure = ApplyFailureOfCode(code);

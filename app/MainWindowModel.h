@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/Poster.h"
 #include "ui/controls/IrrShape.h"
 
 namespace n640 {
@@ -40,6 +41,10 @@ inline constexpr Rect kLanguageRect{15, 617, 57, 635};
 inline constexpr Rect kHintRect{67, 598, 300, 628};
 inline constexpr Rect kPageRect{15, 128, 15 + 925, 128 + 452};
 inline constexpr Rect kFlagRect{19, 592, 19 + 36, 592 + 23};
+// The caption above the profile buttons. The background sheet is one for both languages and
+// carries the English caption; this strip is painted over it from the interface language's
+// window-sized sheet (IrrBitmapsFor().normal), which holds the caption in that language.
+inline constexpr Rect kProfilesCaptionRect{316, 588, 420, 606};
 
 // Built-in sheets of the irregular buttons: normal, pressed, hover, disabled.
 struct IrrBitmapIds {
@@ -75,6 +80,27 @@ inline constexpr int kStartMacroCategory = 21;
 
 // OK runs the main settings page's scroll-lines check unless the wheel scrolls one screen a notch.
 bool ChecksScrollLines(int32_t wheelLines);
+
+// A top-level window of the window's thread and the window that owns it (null: none).
+struct OwnedWindow {
+    WindowRef window;
+    WindowRef owner;
+};
+// Shut-down asks every window whose chain of owners leads to root to close: boxes and dialogs of
+// the main window, and the dialogs those open (the chooser's Open and Browse dialogs belong to the
+// chooser). Deepest first, so each nested loop ends before the loop it runs in; root itself is
+// not listed, nor a window whose chain does not reach it (or goes round in a circle).
+std::vector<WindowRef> ShutDownCloseOrder(const std::vector<OwnedWindow>& windows, WindowRef root);
+
+// What the OK button's apply request comes to. The worker turns idle on its answer, while the
+// progress dialog closes itself up to half a second later: a request in between would open the
+// dialog a second time, nested in the first, so it is refused until the dialog has closed.
+enum class ApplyAdmission {
+    Refused,  // closing, or the progress dialog of the last apply is still open
+    NoMouse,  // no mouse was opened: say so instead of waiting for an answer that never comes
+    Run,      // ask the worker (which refuses too while a run is requested)
+};
+ApplyAdmission AdmitApply(bool closing, bool workerRunning, bool progressOpen);
 
 // The text shown for an apply failure code: the code's own text, or a general one for a code
 // that has none.
@@ -135,5 +161,40 @@ struct DemoOptions {
     std::optional<std::u16string> error;
 };
 DemoOptions ParseDemoOptions(const std::vector<std::u16string>& args);
+
+// The language button opens its menu, and a click on it while the menu is open closes it. That
+// press takes the activation from the menu, which closes at once, before the button sees the press
+// or its click: the click that follows must not open the menu again. Times are the system's
+// millisecond ticks (message times).
+class CMenuButtonToggle {
+public:
+    // The menu closed at tick now; pointerOnButton: the pointer was over the menu's button then.
+    void MenuClosed(bool pointerOnButton, uint32_t now) {
+        pending_ = pointerOnButton;
+        closedAt_ = now;
+    }
+    // Every left-button press, before it is handled: only the press that closed the menu (made
+    // before it closed) keeps the closing pending.
+    void Press(uint32_t pressTime) {
+        if (static_cast<int32_t>(pressTime - closedAt_) > 0) pending_ = false;
+    }
+    // Every left-button release, before it is handled (a press dragged off the button ends in a
+    // release without a click: the closing press is used up all the same).
+    void Release() {
+        armed_ = pending_;
+        pending_ = false;
+    }
+    // The button was clicked: whether to open the menu.
+    bool OpenOnClick() {
+        const bool open = !armed_;
+        armed_ = false;
+        return open;
+    }
+
+private:
+    bool pending_ = false;
+    bool armed_ = false;
+    uint32_t closedAt_ = 0;
+};
 
 } // namespace n640

@@ -30,12 +30,60 @@ TEST(MainWindowModel, HoverHintsUseEnlargedButtonRectangles) {
     EXPECT_TRUE(HoverHintIds({500, 300}).empty());                 // page area
 }
 
+TEST(MainWindowModel, ProfilesCaptionStripCoversNoControl) {
+    // The strip is painted over the background after everything else of the window: it must not
+    // reach a button, the hint box or the flag, and it lies below the pages.
+    const auto overlaps = [](const Rect& a, const Rect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    const Rect& strip = kProfilesCaptionRect;
+    for (const CIrrShape& shape : MainIrrShapes()) EXPECT_FALSE(overlaps(strip, shape.Box()));
+    for (const Rect& r : {kMinimiseRect, kHideRect, kLanguageRect, kHintRect, kPageRect, kFlagRect})
+        EXPECT_FALSE(overlaps(strip, r)) << r.left << "," << r.top;
+}
+
+TEST(MainWindowModel, LanguageButtonClosesItsOpenMenu) {
+    // A click is a press and a release, then the button's click.
+    const auto click = [](CMenuButtonToggle& t, uint32_t pressTime) {
+        t.Press(pressTime);
+        t.Release();
+        return t.OpenOnClick();
+    };
+    CMenuButtonToggle t;
+    EXPECT_TRUE(click(t, 1000));  // closed menu: a click opens it
+    // Open menu, a press on the button at 2000 closes it (at 2003, while the press is taken from
+    // the queue): its click opens nothing, the next one opens the menu again.
+    t.MenuClosed(true, 2003);
+    EXPECT_FALSE(click(t, 2000));
+    EXPECT_TRUE(click(t, 2500));
+    // The same within one tick of the clock.
+    t.MenuClosed(true, 3000);
+    EXPECT_FALSE(click(t, 3000));
+    // Closed by a press elsewhere or a choice: the pointer was not on the button.
+    t.MenuClosed(false, 4000);
+    EXPECT_TRUE(click(t, 4100));
+    // Closed otherwise (the keyboard, another window) with the pointer resting on the button: the
+    // button's next click comes later and opens the menu.
+    t.MenuClosed(true, 5000);
+    EXPECT_TRUE(click(t, 5200));
+    // The closing press dragged off the button: no click; the next click opens the menu.
+    t.MenuClosed(true, 6001);
+    t.Press(6000);
+    t.Release();
+    EXPECT_TRUE(click(t, 6300));
+    // Tick counts wrap after 49 days.
+    t.MenuClosed(true, 3);
+    EXPECT_FALSE(click(t, 0xFFFFFFF0u));
+}
+
 TEST(MainWindowModel, HintKeysCoverTheListedIdsOnly) {
     EXPECT_EQ(HintKey(1), "str_main");
     EXPECT_EQ(HintKey(11), "str_ok");
     EXPECT_EQ(HintKey(36), "str_led_symphonySpeed");
     EXPECT_EQ(HintKey(90), "str_firmware_version");
-    for (int gap : {0, 19, 25, 30, 35, 37, 46, 66, 74, 80, 91}) EXPECT_TRUE(HintKey(gap).empty()) << gap;
+    // The record button's hint while a recording runs.
+    EXPECT_EQ(HintKey(46), "str_macro_end");
+    for (int gap : {0, 19, 25, 30, 35, 37, 66, 74, 80, 91}) EXPECT_TRUE(HintKey(gap).empty()) << gap;
     EXPECT_EQ(IrrTooltipKey(5), "str_profile1");
     EXPECT_TRUE(IrrTooltipKey(11).empty());
 }
@@ -149,6 +197,39 @@ TEST(MainWindowModel, DemoSwitchIsTheOnlyCommandLine) {
         EXPECT_EQ(o.failCommand, c.fail);
         EXPECT_EQ(o.error.has_value(), c.error);
     }
+}
+
+TEST(MainWindowModel, AnApplyIsRefusedWhileClosingOrWhileTheProgressDialogIsOpen) {
+    struct Case {
+        bool closing, worker, progress;
+        ApplyAdmission expected;
+    };
+    const Case cases[] = {
+        {false, true, false, ApplyAdmission::Run},
+        {false, false, false, ApplyAdmission::NoMouse},
+        // The worker is idle again but the dialog has not closed yet.
+        {false, true, true, ApplyAdmission::Refused},
+        {false, false, true, ApplyAdmission::Refused},
+        {true, true, false, ApplyAdmission::Refused},
+        {true, false, false, ApplyAdmission::Refused},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AdmitApply(c.closing, c.worker, c.progress), c.expected) << c.closing << c.worker << c.progress;
+}
+
+TEST(MainWindowModel, ShutDownClosesEveryWindowOfTheMainWindowDeepestFirst) {
+    auto W = [](uintptr_t n) { return reinterpret_cast<WindowRef>(n); };
+    const WindowRef main = W(1), chooser = W(2), open = W(3), box = W(4), other = W(5), progress = W(6);
+    const WindowRef folder = W(7), loopA = W(8), loopB = W(9);
+    const std::vector<OwnedWindow> windows = {
+        {box, main},       {open, chooser},  {main, nullptr}, {chooser, main},  {other, nullptr},
+        {progress, main},  {folder, open},   {loopA, loopB},  {loopB, loopA},
+    };
+    // The folder dialog over the Open dialog over the chooser: innermost first; the owner-less
+    // window and the circle are left alone.
+    EXPECT_EQ(ShutDownCloseOrder(windows, main), (std::vector<WindowRef>{folder, open, box, chooser, progress}));
+    EXPECT_TRUE(ShutDownCloseOrder(windows, nullptr).empty());
+    EXPECT_TRUE(ShutDownCloseOrder({}, main).empty());
 }
 
 } // namespace

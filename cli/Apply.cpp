@@ -1,11 +1,16 @@
 // The two commands that run an apply: `apply` against the mouse, and `reports`, which records what
 // an apply sends, without a device, against a fresh simulated mouse.
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 #include "cli/Args.h"
 #include "cli/Commands.h"
@@ -22,28 +27,83 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Progress of a run: a bar on a terminal, plain lines otherwise.
+// Progress of a run. On a terminal one line, redrawn in place after every report and step:
+//   writing to the mouse [########                ]  21%  report 3 of 14  0.4 s
+// Otherwise a plain line per step ("progress 21"), flushed, so that a script reading the
+// output sees each step when it happens.
 class CProgressPrinter final : public IPoster {
 public:
-    CProgressPrinter(std::ostream& out, bool terminal) : out_(out), terminal_(terminal) {}
+    CProgressPrinter(std::ostream& out, bool terminal, size_t reports)
+        : out_(out), terminal_(terminal), reports_(reports), start_(std::chrono::steady_clock::now()) {}
+
     bool Post(WindowRef, uint32_t message, uintptr_t wParam, intptr_t) override {
         if (message != msg::ApplyProgress) return true;
-        const int percent = static_cast<int>(wParam);
-        if (!terminal_) {
-            out_ << "progress " << percent << "\n";
-            return true;
-        }
-        constexpr int kWidth = 40;
-        const int filled = percent * kWidth / 100;
-        out_ << "\rwriting to the mouse [" << std::string(static_cast<size_t>(filled), '#')
-             << std::string(static_cast<size_t>(kWidth - filled), ' ') << "] " << percent << "%" << std::flush;
-        if (percent >= 100) out_ << "\n";
+        percent_ = static_cast<int>(wParam);
+        if (terminal_) Draw();
+        else out_ << "progress " << percent_ << "\n" << std::flush;
         return true;
     }
+    void ReportSent() {
+        ++sent_;
+        if (terminal_) Draw();
+    }
+    // Ends the line on a terminal.
+    void Finish() {
+        if (drawn_) out_ << "\n" << std::flush;
+        drawn_ = false;
+    }
+    int Percent() const { return percent_; }
+    size_t Sent() const { return sent_; }
+    size_t Reports() const { return reports_; }
 
 private:
+    void Draw() {
+        constexpr int kWidth = 24;
+        const int filled = std::clamp(percent_, 0, 100) * kWidth / 100;
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        char tail[96];
+        std::snprintf(tail, sizeof tail, "] %3d%%  report %zu of %zu  %.1f s", percent_, sent_, reports_, seconds);
+        // Back to the start of the line and clear it, so a shorter line leaves nothing behind.
+        out_ << "\r\033[Kwriting to the mouse [" << std::string(static_cast<size_t>(filled), '#')
+             << std::string(static_cast<size_t>(kWidth - filled), ' ') << tail << std::flush;
+        drawn_ = true;
+    }
+
     std::ostream& out_;
     bool terminal_;
+    size_t reports_;
+    size_t sent_ = 0;
+    int percent_ = 0;
+    bool drawn_ = false;
+    std::chrono::steady_clock::time_point start_;
+};
+
+// Ctrl+C during an apply: the run stops at its next pause between reports. A second Ctrl+C ends
+// the program at once (the handler is reset after the first).
+std::atomic<bool> gApplyRunning{true};
+static_assert(std::atomic<bool>::is_always_lock_free);
+extern "C" void OnApplyInterrupt(int) { gApplyRunning.store(false, std::memory_order_release); }
+
+class CInterruptGuard {
+public:
+    CInterruptGuard() {
+        gApplyRunning.store(true, std::memory_order_release);
+        struct sigaction action {};
+        action.sa_handler = OnApplyInterrupt;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        installed_ = sigaction(SIGINT, &action, &previous_) == 0;
+    }
+    ~CInterruptGuard() {
+        if (installed_) sigaction(SIGINT, &previous_, nullptr);
+    }
+    CInterruptGuard(const CInterruptGuard&) = delete;
+    CInterruptGuard& operator=(const CInterruptGuard&) = delete;
+
+private:
+    struct sigaction previous_ {};
+    bool installed_ = false;
 };
 
 // Pointer settings of a recorded run go only into the trace.
@@ -80,30 +140,64 @@ bool LoadSource(CSession& s, ApplySource& source, bool writes) {
 
 } // namespace
 
+namespace {
+
+// The reports an apply of the data sends: the feature and output reports of its trace.
+size_t CountApplyReports(const ApplyData& data) {
+    CSimulatedMouse mouse;
+    CSimHidEnumerator hid(mouse);
+    CHookState hook;
+    CNoPointerSettings pointer;
+    const ApplyTraceResult trace = TraceApply(hid, data, hook, pointer, false);
+    return static_cast<size_t>(std::count_if(trace.lines.begin(), trace.lines.end(), [](const std::string& line) {
+        return line.rfind("feature ", 0) == 0 || line.rfind("output ", 0) == 0;
+    }));
+}
+
+} // namespace
+
 int RunApplyCommand(CSession& s) {
     ApplySource source;
     if (!LoadSource(s, source, true)) return kExitFailure;
     CMacroLibrary* library = s.Library();
     if (library == nullptr) return kExitFailure;
-    CUSBDriver* link = s.OpenMouse();
-    if (link == nullptr) return kExitFailure;
 
     const ProfileImage& profile = source.fromStore ? s.Store().Profile() : *source.fileProfile;
     const MacroAssignments& assignments = source.fromStore ? s.Store().Assignments() : source.fileAssignments;
+    const ApplyData data{profile, assignments, *library};
+    CProgressPrinter progress(s.out(), isatty(STDOUT_FILENO) != 0, CountApplyReports(data));
+    if (!s.ObserveReports([&progress] { progress.ReportSent(); })) return kExitFailure;
+    CUSBDriver* link = s.OpenMouse();
+    if (link == nullptr) return kExitFailure;
+
     CHookState hook;
-    CSystemPointerSettings pointer(nullptr, &s.err());
-    CProgressPrinter progress(s.out(), isatty(STDOUT_FILENO) != 0);
+    // Its notice waits until the progress line has ended.
+    std::ostringstream pointerNotice;
+    CSystemPointerSettings pointer(nullptr, &pointerNotice);
     const ApplyPorts ports{*link, hook, pointer, s.clock(), progress};
-    const ApplyOutcome outcome = RunApply(ApplyData{profile, assignments, *library}, ports);
+    ApplyOutcome outcome;
+    {
+        const CInterruptGuard interrupt;
+        outcome = RunApply(data, ports, &gApplyRunning);
+    }
+    progress.Finish();
+    s.err() << pointerNotice.str();
     link->Close();
     const bool simSaved = s.SaveSimulated();
 
-    if (outcome.kind != ApplyOutcome::Kind::Succeeded) {
-        if (!outcome.failure) {
-            s.err() << "the apply was stopped\n";
-            return kExitFailure;
-        }
-        s.err() << Utf8(ApplyFailureText(*outcome.failure));
+    // Stopped in the pause after the last report: the mouse holds the whole profile.
+    const bool allSent = outcome.kind == ApplyOutcome::Kind::Stopped && progress.Percent() >= kApplyProgressDone;
+    if (outcome.kind == ApplyOutcome::Kind::Stopped && !allSent) {
+        // Every stop before the end falls in the pauses of the inputs, before the key matrix.
+        s.err() << "stopped (Ctrl+C) after report " << progress.Sent() << " of " << progress.Reports()
+                << ", before the buttons were written: the mouse still holds its earlier buttons, lighting, DPI "
+                   "levels and report rate";
+        if (progress.Sent() > 0) s.err() << " (the macros sent so far sit in its macro slots, used by no button)";
+        s.err() << ". Nothing was saved; run apply again to write the profile.\n";
+        return kExitFailure;
+    }
+    if (outcome.kind == ApplyOutcome::Kind::Failed) {
+        if (outcome.failure) s.err() << Utf8(ApplyFailureText(*outcome.failure));
         PrintLinkError(s, *link);
         return kExitFailure;
     }
@@ -112,6 +206,7 @@ int RunApplyCommand(CSession& s) {
         s.err() << WriteFailureText(s, s.Store().FailedFile(), s.Store().FailedStatus()) << "\n";
         return kExitFailure;
     }
+    if (allSent) s.err() << "Ctrl+C came after the last report: the mouse holds the whole profile\n";
     s.out() << "the mouse took the profile\n";
     return simSaved ? kExitOk : kExitFailure;
 }

@@ -15,6 +15,8 @@ ParseResult ParseArgs(const std::vector<std::string>& argv) {
         }
         if (a == "--") { optionsEnded = true; continue; }
         if (a == "--help" || a == "-h") { r.args.help = true; continue; }
+        if (a == "--version") { r.args.version = true; continue; }
+        if (a == "--json") { r.args.json = true; continue; }
 
         std::string name = a;
         std::optional<std::string> value;

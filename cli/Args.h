@@ -17,6 +17,8 @@ struct Args {
     std::optional<std::string> server;         // --server URL (update check)
     std::optional<std::string> download;       // --download FILE (update check)
     bool help = false;                         // --help / -h
+    bool version = false;                      // --version
+    bool json = false;                         // --json (the commands that only read)
 };
 
 struct ParseResult {
@@ -26,7 +28,7 @@ struct ParseResult {
 
 ParseResult ParseArgs(const std::vector<std::string>& argv);
 
-// Exit statuses.
+// Exit statuses (the main help lists them).
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;

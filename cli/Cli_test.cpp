@@ -642,4 +642,42 @@ TEST_F(CliTest, AMissingLibraryIsNotCalledASaveFailure) {
     EXPECT_EQ(r.err.find("save"), std::string::npos) << r.err;
 }
 
+// Each exit status the tool gives, with a case that gives it, is listed in the main help.
+TEST_F(CliTest, ExitStatusesAreTheDocumentedOnes) {
+    const std::string help = Ctl("--help", false).out;
+    const size_t list = help.find("\nexit status:\n");
+    ASSERT_NE(list, std::string::npos) << help;
+    // --version wins over a command and prints the version alone.
+    const Result version = Ctl("slots --version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("n640ctl [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+    EXPECT_EQ(version.err, "");
+    EXPECT_FALSE(fs::exists(data_)) << "--version touched the data directory";
+
+    struct Case {
+        const char* args;
+        int status;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"slots", 0, "* 1", ""},
+        {"--version", 0, "n640ctl ", ""},
+        {"show missing.cfg", 1, "", "missing.cfg"},
+        {"lang check missing.xml", 1, "missing.xml", "cannot read \"missing.xml\""},
+        {"frobnicate", 2, "", "unknown command"},
+        {"slots --bogus", 2, "", "unknown option --bogus"},
+        {"select 6", 2, "", "N is 1..5"},
+        {"update check --server http://127.0.0.1:1", 3, "", "could not check"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = Ctl(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_NE(help.find("\n  " + std::to_string(c.status) + "  ", list), std::string::npos) << c.status;
+    }
+}
+
 } // namespace

@@ -8,6 +8,8 @@
 
 #include "cli/Args.h"
 #include "cli/Help.h"
+#include "cli/Json.h"
+#include "cli/JsonOutput.h"
 #include "cli/ProfileText.h"
 #include "cli/Session.h"
 #include "cli/Update.h"
@@ -77,6 +79,8 @@ int CmdDevices(CSession& s) {
     bool chosen = false;
     int found = 0;
     bool denied = false;
+    std::optional<CJsonWriter> json;
+    if (s.args().json) json.emplace(s.out()).BeginObject().Field("ids", idsText).Key("interfaces").BeginArray();
     for (const std::string& path : hid->InterfacePaths()) {
         const auto ids = hid->Attributes(path);
         if (!ids || !IsMouseIds(*ids)) continue;
@@ -94,6 +98,7 @@ int CmdDevices(CSession& s) {
             capText = "capabilities unreadable";
         }
         std::string use;
+        std::string_view useWord;  // the same, for --json
         if (cap && !chosen) {
             // Open takes a read and a write handle; the interface is used only when both open.
             bool accessDenied = false;
@@ -103,15 +108,35 @@ int CmdDevices(CSession& s) {
             if (!write) accessDenied = accessDenied || hid->LastError().open == HidOpenError::AccessDenied;
             if (read && write) {
                 use = "  <- used";
+                useWord = "used";
                 chosen = true;
             } else if (accessDenied) {
                 use = "  (access denied)";
+                useWord = "access denied";
                 denied = true;
             } else {
                 use = "  (cannot be opened)";
+                useWord = "cannot be opened";
             }
         }
-        s.out() << path << "  " << idsText << "  " << capText << use << "\n";
+        if (!json) {
+            s.out() << path << "  " << idsText << "  " << capText << use << "\n";
+            continue;
+        }
+        json->BeginObject().Field("path", path).Key("vendorFeature");
+        if (cap) {
+            json->BeginObject().Field("reportId", static_cast<int>(cap->reportId)).Field("bytes", static_cast<int>(cap->reportCount)).EndObject();
+        } else {
+            json->Null();
+        }
+        json->Field("capabilitiesRead", capText != "capabilities unreadable").Key("use");
+        if (useWord.empty()) json->Null();
+        else json->String(useWord);
+        json->EndObject();
+    }
+    if (json) {
+        json->EndArray().EndObject();
+        json.reset();
     }
     if (found == 0) return Fail(s, "no HID interface of the mouse (" + idsText + ") was found");
     if (!chosen) {
@@ -135,6 +160,10 @@ int CmdInfo(CSession& s) {
         PrintLinkError(s, *link);
         return kExitFailure;
     }
+    if (s.args().json) {
+        CJsonWriter(s.out()).BeginObject().Field("firmware", FirmwareText(*version)).Field("version", *version).EndObject();
+        return kExitOk;
+    }
     s.out() << "firmware: " << FirmwareText(*version) << " (" << *version << ")\n";
     return kExitOk;
 }
@@ -147,6 +176,10 @@ int CmdShow(CSession& s) {
         ProfileImage image;
         const fs::path file = ProfilePath(s, w[1]);
         if (!ReadProfileFile(s, file, image)) return kExitFailure;
+        if (s.args().json) {
+            ProfileJson(s.out(), file.string(), std::nullopt, image, CProfileStore::OwnAssignments(image));
+            return kExitOk;
+        }
         s.out() << "profile: " << file.string() << "\n"
                 << DescribeProfile(image, CProfileStore::OwnAssignments(image));
         return kExitOk;
@@ -154,6 +187,11 @@ int CmdShow(CSession& s) {
     if (!s.EnsureDataDir()) return kExitFailure;
     s.SetReadOnly();
     CProfileStore& store = s.Store();
+    if (s.args().json) {
+        ProfileJson(s.out(), store.ProfilePath(store.ActiveSlot()).string(), store.ActiveSlot() + 1, store.Profile(),
+                    store.Assignments());
+        return kExitOk;
+    }
     s.out() << "profile: " << store.ProfilePath(store.ActiveSlot()).string() << " (active, profile "
             << store.ActiveSlot() + 1 << ")\n"
             << DescribeProfile(store.Profile(), store.Assignments());
@@ -323,6 +361,12 @@ int ApplySetting(CSession& s, ProfileImage& image, MacroAssignments& assignments
 
 } // namespace
 
+std::vector<std::string> SettingNames() {
+    std::vector<std::string> names;
+    for (const SettingRow& row : kSettings) names.emplace_back(row.name);
+    return names;
+}
+
 int CmdSet(CSession& s) {
     const auto& w = s.args().words;
     const fs::path file = ProfilePath(s, w[1]);
@@ -363,6 +407,28 @@ int CmdSlots(CSession& s) {
     if (!s.EnsureDataDir()) return kExitFailure;
     s.SetReadOnly();
     CProfileStore& store = s.Store();
+    if (s.args().json) {
+        CJsonWriter json(s.out());
+        json.BeginObject().Field("active", store.ActiveSlot() + 1).Key("profiles").BeginArray();
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            const ProfileSlot& p = store.Slots().slots[slot];
+            json.BeginObject()
+                .Field("number", slot + 1)
+                .Field("file", store.ProfilePath(slot).string())
+                .Field("active", slot == store.ActiveSlot())
+                .Field("valid", p.magic == kSlotMagic)
+                .Key("macros")
+                .BeginObject();
+            for (int i = 0; i < kInputCount; ++i) {
+                const uint32_t id = slot == store.ActiveSlot() ? store.Assignments()[static_cast<size_t>(i)]
+                                                               : static_cast<uint32_t>(p.macroIds[i]);
+                if (id != 0) json.Field(InputName(i), Hex32(id));
+            }
+            json.EndObject().EndObject();
+        }
+        json.EndArray().EndObject();
+        return kExitOk;
+    }
     for (int slot = 0; slot < kSlotCount; ++slot) {
         const ProfileSlot& p = store.Slots().slots[slot];
         s.out() << (slot == store.ActiveSlot() ? "* " : "  ") << slot + 1 << "  " << store.ProfilePath(slot).string();
@@ -452,6 +518,22 @@ int CmdMacros(CSession& s) {
         } else {
             for (int c = 1; c <= kGameCategoryCount; ++c) categories.push_back(c);
         }
+        if (s.args().json) {
+            CJsonWriter json(s.out());
+            json.BeginObject().Key("macros").BeginArray();
+            for (int c : categories) {
+                for (const auto& entry : lib->ListCategory(c)) {
+                    json.BeginObject()
+                        .Field("id", Hex32(entry.id))
+                        .Field("name", Utf8(entry.name))
+                        .Field("category", c)
+                        .Field("categoryName", Utf8(GameCategoryButtonText(c)))
+                        .EndObject();
+                }
+            }
+            json.EndArray().EndObject();
+            return kExitOk;
+        }
         int count = 0;
         for (int c : categories) {
             for (const auto& entry : lib->ListCategory(c)) {
@@ -539,6 +621,10 @@ int CmdSim(CSession& s) {
     } else if (!mouse.LoadFile(state.string())) {
         return Fail(s, Quoted(state) + " is not a simulated mouse's state file");
     }
+    if (s.args().json) {
+        MemoryJson(s.out(), mouse.Memory());
+        return kExitOk;
+    }
     s.out() << DescribeMemory(mouse.Memory());
     return kExitOk;
 }
@@ -597,6 +683,13 @@ int CmdLang(CSession& s) {
     return status;
 }
 
+bool TakesJson(const std::vector<std::string>& words) {
+    const std::string& c = words[0];
+    const std::string sub = words.size() > 1 ? words[1] : "";
+    return c == "slots" || c == "show" || c == "info" || c == "devices" || (c == "macros" && sub == "list") ||
+           (c == "sim" && sub == "show") || (c == "update" && sub == "check");
+}
+
 int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
     const ParseResult parsed = ParseArgs(argv);
     if (!parsed.error.empty()) {
@@ -604,6 +697,10 @@ int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
         return kExitUsage;
     }
     const Args& a = parsed.args;
+    if (a.version) {
+        out << "n640ctl " << N640_VERSION << "\n";
+        return kExitOk;
+    }
     if (a.words.empty()) {
         (a.help ? out : err) << MainHelp();
         return a.help ? kExitOk : kExitUsage;
@@ -620,6 +717,10 @@ int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
     CSession s(a, out, err);
     if (a.words.size() < command->minWords || a.words.size() > command->maxWords) {
         return Usage(s, std::string(command->name), std::string(command->wordsError));
+    }
+    if (a.json && !TakesJson(a.words)) {
+        return Usage(s, std::string(command->name),
+                     "--json goes only with slots, show, info, devices, macros list, sim show and update check");
     }
     return command->run(s);
 }

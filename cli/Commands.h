@@ -26,4 +26,10 @@ int RunApplyCommand(CSession& s);    // Apply.cpp
 int RunReportsCommand(CSession& s);  // Apply.cpp
 int RunUpdateCommand(CSession& s);   // Update.cpp
 
+// Whether the command line's command only reads and so can write --json.
+bool TakesJson(const std::vector<std::string>& words);
+
+// The SETTING names of `set`, in its table's order.
+std::vector<std::string> SettingNames();
+
 } // namespace n640::cli

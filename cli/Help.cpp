@@ -30,13 +30,20 @@ const char* const kMainFooter =
     "  --macros FILE       the macro library for an explicit PROFILE (default: DATA_DIR/Macro.cfg)\n"
     "  --lang en|sc        language of new labels (English or Simplified Chinese)\n"
     "  -h, --help          help for any command\n"
+    "  --json              slots, show, info, devices, macros list, sim show and update check write\n"
+    "                      one JSON document instead of text (its fields: man n640ctl)\n"
+    "  --version           the version of n640ctl\n"
     "\n"
     "the simulated mouse can be made to fail, to try the failure handling:\n";
 
 const char* const kMainEnd =
     "  N640_SIM_UNPLUG_AFTER=N     the mouse is unplugged after N reports\n"
     "\n"
-    "exit status: 0 success, 1 failure, 2 usage error, 3 the update check got no usable answer\n";
+    "exit status:\n"
+    "  0  done\n"
+    "  1  failed; the message says why\n"
+    "  2  usage error: an unknown command or option, a missing or wrong operand\n"
+    "  3  update check: no usable answer from the update server, so nothing could be checked\n";
 
 // The line that lists the simulated mouse's fault names, wrapped within 96 columns.
 std::string SimFaultHelp() {
@@ -81,7 +88,9 @@ const std::vector<CommandRow>& CommandTable() {
          std::string("usage: n640ctl apply [PROFILE] [--device DEVICE] [--data-dir DIR] [--macros FILE]\n"
                      "Writes a profile to the mouse. Without PROFILE: the active profile of the data directory\n"
                      "with its slot's macro assignments; on success the profile file and ConfigInfo.cfg are saved.\n"
-                     "With PROFILE: that file, each macro input taking its macro from the profile's own macro id.\n"),
+                     "With PROFILE: that file, each macro input taking its macro from the profile's own macro id.\n"
+                     "On a terminal one line shows the progress (report n of m, the time taken); otherwise a line\n"
+                     "\"progress N\" per step. Ctrl+C stops the run at its next pause and says what the mouse holds.\n"),
          1, 2, "takes at most one PROFILE", RunApplyCommand},
         {"show",
          "  show [PROFILE]              the profile in readable form\n",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <system_error>
 
 #include "config/Seeding.h"
@@ -103,7 +104,59 @@ private:
     long long left_;
 };
 
+// Calls back after every report sent through the handles it opens.
+class CReportObserver final : public IHidEnumerator {
+public:
+    CReportObserver(std::unique_ptr<IHidEnumerator> inner, std::function<void()> onReport)
+        : inner_(std::move(inner)), onReport_(std::move(onReport)) {}
+    bool Available() override { return inner_->Available(); }
+    std::vector<std::string> InterfacePaths() override { return inner_->InterfacePaths(); }
+    std::optional<HidIds> Attributes(const std::string& path) override { return inner_->Attributes(path); }
+    std::optional<std::vector<HidValueCap>> FeatureValueCaps(const std::string& path) override {
+        return inner_->FeatureValueCaps(path);
+    }
+    std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override {
+        auto handle = inner_->Open(path, access);
+        if (!handle) return handle;
+        return std::make_unique<Handle>(std::move(handle), onReport_);
+    }
+    HidError LastError() const override { return inner_->LastError(); }
+
+private:
+    class Handle final : public IHidHandle {
+    public:
+        Handle(std::unique_ptr<IHidHandle> inner, const std::function<void()>& onReport)
+            : inner_(std::move(inner)), onReport_(onReport) {}
+        bool SetFeature(const uint8_t* report, size_t len) override {
+            const bool ok = inner_->SetFeature(report, len);
+            onReport_();
+            return ok;
+        }
+        bool GetFeature(uint8_t* report, size_t len) override { return inner_->GetFeature(report, len); }
+        HidWriteStatus Write(const uint8_t* report, size_t len) override {
+            const HidWriteStatus status = inner_->Write(report, len);
+            onReport_();
+            return status;
+        }
+        bool WaitPendingWrite(uint32_t timeoutMs) override { return inner_->WaitPendingWrite(timeoutMs); }
+        std::string LastError() const override { return inner_->LastError(); }
+
+    private:
+        std::unique_ptr<IHidHandle> inner_;
+        const std::function<void()>& onReport_;
+    };
+
+    std::unique_ptr<IHidEnumerator> inner_;
+    std::function<void()> onReport_;
+};
+
 } // namespace
+
+bool CSession::ObserveReports(std::function<void()> onReport) {
+    if (link_ || Hid() == nullptr) return false;
+    hid_ = std::make_unique<CReportObserver>(std::move(hid_), std::move(onReport));
+    return true;
+}
 
 bool CSession::ApplySimFaults() {
     if (const char* fail = std::getenv("N640_SIM_FAIL"); fail != nullptr && *fail != '\0') {

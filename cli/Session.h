@@ -3,6 +3,7 @@
 // and, when a command needs it, the mouse.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -78,6 +79,9 @@ public:
     IHidEnumerator* Hid();
     // The mouse per --device. Null, after a message, when it cannot be opened.
     CUSBDriver* OpenMouse();
+    // Before OpenMouse: onReport runs after every feature or output report sent to the mouse.
+    // False, after a message, for an unknown device.
+    bool ObserveReports(std::function<void()> onReport);
     // The simulated mouse when --device sim was chosen (null otherwise).
     CSimulatedMouse* Simulated() { return sim_.get(); }
     std::filesystem::path SimStateFile() const;

@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "cli/Args.h"
 #include "cli/Help.h"
+#include "cli/Json.h"
 #include "cli/Session.h"
 #include "cli/TerminalText.h"
 #include "i18n/XmlDocument.h"
@@ -49,7 +51,13 @@ bool IsBlank(std::u16string_view text) {
 }
 
 std::string Shown(std::u16string_view serverText) { return EscapeForTerminal(Utf8(serverText)); }
-std::string ShownPath(const fs::path& p) { return "\"" + EscapeForTerminal(p.string()) + "\""; }
+// Built by appending: GCC 12 at -O3 reports a false -Wrestrict for "literal" + std::string&&.
+std::string ShownPath(const fs::path& p) {
+    std::string text = "\"";
+    text += EscapeForTerminal(p.string());
+    text += '"';
+    return text;
+}
 
 // --server: an http:// or https:// address (a bare host is taken as http://) with a host, and
 // nothing a URL cannot hold. Nothing when the text is not such an address.
@@ -112,7 +120,10 @@ public:
 
     // Creates the file exclusively beside target (mode 0600 until it is put in place).
     bool Create(const fs::path& target, std::string& error) {
-        std::string name = (target.parent_path() / ("." + target.filename().string() + ".n640-XXXXXX")).string();
+        std::string hidden = ".";
+        hidden += target.filename().string();
+        hidden += ".n640-XXXXXX";
+        std::string name = (target.parent_path() / hidden).string();
         if (name.size() >= sizeof gStaging) {
             error = "the path is too long";
             return false;
@@ -300,6 +311,52 @@ bool DownloadImage(const DownloadTarget& target, const UpdateDescription& found,
 
 } // namespace
 
+namespace {
+
+// What `update check --json` writes.
+struct UpdateJson {
+    struct Download {
+        std::string file;
+        uint64_t bytes = 0;
+        std::string sha256;
+    };
+    std::string firmware;                 // "V 0.1.7", or the text for an unknown version
+    std::optional<std::string> version;   // "17"; none without a mouse
+    std::string description;              // the description's address
+    std::string newest;                   // the description's version
+    bool newer = false;
+    std::optional<std::string> image;     // when newer
+    std::optional<std::string> sha256;    // when newer and the description has one
+    std::optional<Download> downloaded;   // with --download, after a download
+};
+
+void WriteUpdateJson(std::ostream& out, const UpdateJson& u) {
+    CJsonWriter json(out);
+    auto optional = [&json](std::string_view key, const std::optional<std::string>& value) {
+        json.Key(key);
+        if (value) json.String(*value);
+        else json.Null();
+    };
+    json.BeginObject().Field("firmware", u.firmware);
+    optional("version", u.version);
+    json.Field("description", u.description).Field("newest", u.newest).Field("newer", u.newer);
+    optional("image", u.image);
+    optional("sha256", u.sha256);
+    json.Key("downloaded");
+    if (u.downloaded) {
+        json.BeginObject()
+            .Field("file", u.downloaded->file)
+            .Field("bytes", static_cast<long long>(u.downloaded->bytes))
+            .Field("sha256", u.downloaded->sha256)
+            .EndObject();
+    } else {
+        json.Null();
+    }
+    json.EndObject();
+}
+
+} // namespace
+
 int RunUpdateCommand(CSession& s) {
     const Args& a = s.args();
     if (a.words[1] != "check") return UpdateUsage(s, "needs check");
@@ -333,12 +390,19 @@ int RunUpdateCommand(CSession& s) {
         const std::optional<int> version = link->GetFirmwareVersion();
         if (version && *version != 0) firmware = Utf8ToUtf16(std::to_string(*version));
     }
-    s.out() << "mouse firmware: " << Utf8(FirmwareVersionText(firmware));
-    if (!firmware.empty()) s.out() << " (" << Utf8(firmware) << ")";
-    s.out() << "\n";
+    // With --json the text goes nowhere; a check that got an answer ends in one document.
+    std::ostringstream discarded;
+    std::ostream& out = a.json ? discarded : s.out();
+    UpdateJson json;
+    json.firmware = Utf8(FirmwareVersionText(firmware));
+    json.version = firmware.empty() ? std::nullopt : std::optional<std::string>(Utf8(firmware));
+    out << "mouse firmware: " << Utf8(FirmwareVersionText(firmware));
+    if (!firmware.empty()) out << " (" << Utf8(firmware) << ")";
+    out << "\n";
 
     const std::u16string address = UpdateDescriptionAddress(server);
-    s.out() << "description: " << Shown(address) << "\n";
+    json.description = Utf8(address);
+    out << "description: " << Shown(address) << "\n";
 
     // The description stays in memory: nothing of it touches the disk.
     std::string bytes;
@@ -368,17 +432,25 @@ int RunUpdateCommand(CSession& s) {
         return kExitCouldNotCheck;
     }
 
-    s.out() << "newest firmware: " << Shown(found.current) << "\n";
+    out << "newest firmware: " << Shown(found.current) << "\n";
+    json.newest = Utf8(found.current);
     if (!IsNewerVersion(found.current, firmware)) {
-        s.out() << Utf8(UpToDateText(chinese)) << "\n";
-        if (a.download) s.out() << "nothing downloaded\n";
+        out << Utf8(UpToDateText(chinese)) << "\n";
+        if (a.download) out << "nothing downloaded\n";
+        if (a.json) WriteUpdateJson(s.out(), json);
         return kExitOk;
     }
-    s.out() << "new firmware available: " << VersionNumber(found.current) << " (the mouse has "
+    json.newer = true;
+    json.image = Utf8(found.newfile);
+    if (!found.sha256.empty()) json.sha256 = Utf8(found.sha256);
+    out << "new firmware available: " << VersionNumber(found.current) << " (the mouse has "
             << VersionNumber(firmware) << ")\n"
             << "image: " << Shown(found.newfile) << "\n";
-    if (!found.sha256.empty()) s.out() << "sha256: " << Shown(found.sha256) << "\n";
-    if (!target) return kExitOk;
+    if (!found.sha256.empty()) out << "sha256: " << Shown(found.sha256) << "\n";
+    if (!target) {
+        if (a.json) WriteUpdateJson(s.out(), json);
+        return kExitOk;
+    }
 
     uint64_t size = 0;
     Sha256Digest digest{};
@@ -387,8 +459,12 @@ int RunUpdateCommand(CSession& s) {
     } else if (!DownloadImage(*target, found, reason, size, digest)) {
         reason = "download: " + reason;
     } else {
-        s.out() << "downloaded " << ShownPath(target->file) << " (" << size << " bytes, sha256 " << Sha256Hex(digest)
-                << ")\n";
+        out << "downloaded " << ShownPath(target->file) << " (" << size << " bytes, sha256 " << Sha256Hex(digest)
+            << ")\n";
+        if (a.json) {
+            json.downloaded = UpdateJson::Download{target->file.string(), size, Sha256Hex(digest)};
+            WriteUpdateJson(s.out(), json);
+        }
         return kExitOk;
     }
     s.err() << EscapeForTerminal(reason) << "\n" << Utf8(DownloadFailedText(chinese)) << "\n";

@@ -5,6 +5,8 @@
 
 #include "functions/FunctionModel.h"
 #include "functions/KeyNames.h"
+#include "functions/SoftwareFunctions.h"
+#include "i18n/UiLanguage.h"
 #include "platform/Text.h"
 
 namespace n640 {
@@ -215,6 +217,12 @@ bool CProfileStore::ImportProfile(const std::filesystem::path& file) {
     size_t got = 0;
     const FileStatus status = files_.Read(file, image.get(), sizeof(ProfileImage), &got);
     if (status == FileStatus::Ok && image->magic == kProfileMagic) {
+        // A press would run whatever the file names: the user sees it and decides first.
+        const std::vector<OpeningInput> opening = OpeningInputs(*image);
+        if (!opening.empty() &&
+            notifier_.ShowInfo(ImportOpensQuestion(PathText(file), opening, UiChinese()), InfoButtons::OkCancel, false) !=
+                kInfoOk)
+            return false;
         profile_ = *image;
         notifier_.ShowSystemInfo(FormatMessageText(text::kImportSuccess, PathText(file)));
         return true;

@@ -70,7 +70,9 @@ public:
     bool SaveActiveProfile();
     // The model half of "restore defaults": default image and no macro assignments; nothing written.
     void RestoreDefaults();
-    // Import replaces only the active image; export writes it, unapplied changes included.
+    // Import replaces only the active image; export writes it, unapplied changes included. A
+    // profile whose inputs would open programs, files or folders is taken only when the user
+    // says OK to the box that lists them (false otherwise, with nothing changed).
     bool ImportProfile(const std::filesystem::path& file);
     bool ExportProfile(const std::filesystem::path& file);
     int32_t ReadLanguageIndex();

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "functions/FunctionModel.h"
 #include "i18n/UiLanguage.h"
 #include "testing/RecordingNotifier.h"
 #include "testing/ScriptedFiles.h"
@@ -386,6 +387,34 @@ TEST_F(ProfileStoreTest, ImportAndExport) {
                                     u"Info: " + P(dir / "in.cfg") + u" import success!",
                                     u"Info: " + P(dir / "out.cfg") + u" export success!",
                                     u"Info: " + P(dir / "no" / "out.cfg") + u" export failed!"}));
+}
+
+// A profile whose buttons open programs or files takes effect only after the user has seen the
+// list and said OK.
+TEST_F(ProfileStoreTest, ImportOfAProfileThatOpensProgramsAsksFirst) {
+    WriteInfo(ValidSlots(0));
+    WriteProfile(1, UserProfile(1));
+    store->LoadSlots();
+    ProfileImage opening = UserProfile(4242);
+    opening.buttons[kInputBack].type = kTypeSoftware;
+    opening.buttons[kInputBack].softKind = kSoftProgram;
+    SetSoftPath(opening.buttons[kInputBack], u"\\\\server\\share\\payload.exe");
+    WriteBytes(dir / "opens.cfg", &opening, sizeof opening);
+
+    notifier.answer = kInfoCancel;
+    EXPECT_FALSE(store->ImportProfile(dir / "opens.cfg"));
+    EXPECT_EQ(store->Profile().settings.dpiLevels[0], 1);
+    ASSERT_EQ(notifier.boxes.size(), 1u);
+    EXPECT_FALSE(notifier.boxes[0].system);
+    EXPECT_EQ(notifier.boxes[0].buttons, InfoButtons::OkCancel);
+    EXPECT_NE(notifier.boxes[0].text.find(u"Back button: \\\\server\\share\\payload.exe"), std::u16string::npos);
+    EXPECT_NE(notifier.boxes[0].text.find(P(dir / "opens.cfg")), std::u16string::npos);
+
+    notifier.answer = kInfoOk;
+    ASSERT_TRUE(store->ImportProfile(dir / "opens.cfg"));
+    EXPECT_EQ(store->Profile().settings.dpiLevels[0], 4242);
+    ASSERT_EQ(notifier.boxes.size(), 3u);
+    EXPECT_EQ(notifier.Texts().back(), u"Info: " + P(dir / "opens.cfg") + u" import success!");
 }
 
 TEST_F(ProfileStoreTest, RestoreDefaultsIsInMemoryOnly) {

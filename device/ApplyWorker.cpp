@@ -162,6 +162,11 @@ void CApplyWorker::Start() {
 bool CApplyWorker::Request() {
     bool idle = true;
     if (!applyIdle_.compare_exchange_strong(idle, false, std::memory_order_acq_rel)) return false;
+    {
+        // The profile as it is now: the window goes on changing its own copy during the run.
+        std::lock_guard<std::mutex> lock(requestMutex_);
+        requested_ = Snapshot{data_.profile, data_.assignments};
+    }
     event_.Set();
     return true;
 }
@@ -181,7 +186,12 @@ void CApplyWorker::ThreadMain() {
         if (!runFlag_.load(std::memory_order_acquire)) return;
         event_.Reset();
         applyIdle_.store(false, std::memory_order_release);
-        RunApply(data_, ports_, &runFlag_);
+        Snapshot run;
+        {
+            std::lock_guard<std::mutex> lock(requestMutex_);
+            run = requested_;
+        }
+        RunApply(ApplyData{run.profile, run.assignments, data_.macros}, ports_, &runFlag_);
         if (!runFlag_.load(std::memory_order_acquire)) return;
     }
 }

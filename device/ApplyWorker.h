@@ -67,7 +67,8 @@ std::optional<ApplyFailure> ApplyFailureOfCode(intptr_t code);
 // The text the main window shows for a failure (each ends with a line break).
 std::u16string_view ApplyFailureText(ApplyFailure failure);
 
-// What a run reads. Nothing of it is changed.
+// What a run reads. Nothing of it is changed. The worker reads profile and assignments only when
+// a run is requested, on the requesting thread, and runs on its copy.
 struct ApplyData {
     const ProfileImage& profile;
     const MacroAssignments& assignments;
@@ -112,8 +113,10 @@ public:
     // Starts the thread (once; later calls do nothing).
     void Start();
 
-    // The main window's request: when ApplyIdle is set, clears it and signals the ApplyEvent, so a
-    // second request before the answer is refused. False when a run is already requested.
+    // The main window's request: when ApplyIdle is set, copies the profile and its macro
+    // assignments (the run works on that copy, whatever the window changes meanwhile), clears
+    // ApplyIdle and signals the ApplyEvent, so a second request before the answer is refused.
+    // False when a run is already requested.
     bool Request();
     // The main window, on 1795 and 1796: the next request is admitted.
     void SetIdle() { applyIdle_.store(true, std::memory_order_release); }
@@ -136,8 +139,16 @@ public:
 private:
     void ThreadMain();
 
-    ApplyData data_;
+    // The profile and assignments of a request, copied on the requesting thread.
+    struct Snapshot {
+        ProfileImage profile;
+        MacroAssignments assignments;
+    };
+
+    ApplyData data_;  // the live profile and assignments: read only by Request
     ApplyPorts ports_;
+    std::mutex requestMutex_;
+    Snapshot requested_;
     CManualResetEvent& event_;
     std::atomic<bool> runFlag_{true};
     std::atomic<bool> applyIdle_{true};

@@ -436,6 +436,30 @@ TEST_F(ApplyWorkerTest, RunsOncePerRequestAndAdmitsOneRequestAtATime) {
     EXPECT_EQ(mouse.Commands().size(), 12u);
 }
 
+// The main settings page's timer rewrites the window's profile while a run is in progress: the run
+// goes on with the profile as it was at the request (and the two threads share nothing).
+TEST_F(ApplyWorkerTest, RunWorksOnTheProfileAsItWasWhenRequested) {
+    CGateClock gate(log, 2);  // the wait after input 1
+    ApplyPorts gated{link, hook, trace, gate, trace, kDialog, kMain};
+    profile.settings.wheelLines = 5;
+    profile.settings.pointerSpeed = 12;
+    SetType(kInputBack, kTypeSoftware);
+    CApplyWorker worker(ApplyData{profile, assignments, macros}, gated, applyEvent);
+    worker.Start();
+    ASSERT_TRUE(worker.Request());
+    gate.WaitUntilHeld();
+    profile.settings.wheelLines = 9;
+    profile.settings.pointerSpeed = 3;
+    SetType(kInputBack, kTypeMenu);
+    gate.Release();
+    ASSERT_TRUE(posts.WaitForAnswers(1));
+    worker.Stop();
+    ASSERT_EQ(pointer.applied.size(), 1u);
+    EXPECT_EQ(pointer.applied[0].wheelLines, 5);
+    EXPECT_EQ(pointer.applied[0].pointerSpeed, 12);
+    EXPECT_TRUE(hook.IsIntercepted(0x1020B));
+}
+
 TEST_F(ApplyWorkerTest, ClosingDuringARunEndsAfterTheCurrentWait) {
     CGateClock gate(log, 4);  // the wait after input 2
     ApplyPorts gated{link, hook, trace, gate, trace, kDialog, kMain};

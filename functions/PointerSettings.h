@@ -38,13 +38,19 @@ public:
 // mainWindow (bounded by a timeout, so a busy or closing main window cannot hold the worker).
 // Linux: the settings do not exist there; the first Apply writes one line saying so to note
 // (standard error when none is given) and nothing else ever happens.
+//
+// The driver's services own one for the life of the process, longer than the apply worker that
+// uses it; the window it notifies is set when the main window exists and cleared when it goes
+// (from then on nothing is notified).
 class CSystemPointerSettings final : public IPointerSettings {
 public:
     explicit CSystemPointerSettings(WindowRef mainWindow, std::ostream* note = nullptr);
     void Apply(const PointerValues& values) override;
+    // Any thread; a run in progress notifies the new window from its next setting on.
+    void SetMainWindow(WindowRef window) { mainWindow_.store(window, std::memory_order_release); }
 
 private:
-    [[maybe_unused]] WindowRef mainWindow_;  // Windows only
+    [[maybe_unused]] std::atomic<WindowRef> mainWindow_;  // Windows only
     [[maybe_unused]] std::ostream* note_;    // Linux only
     std::atomic<bool> noted_{false};
 };

@@ -134,6 +134,13 @@ TEST_F(SystemPointerSettingsTest, SetsAndStoresTheValuesAndNotifiesTheMainWindow
     EXPECT_EQ(RegistryText(L"Control Panel\\Mouse", L"MouseSpeed"), L"0");
     ASSERT_EQ(g_notices.size(), 6u);
     EXPECT_EQ(g_notices[3].second, (std::vector<int>{0, 0, 0}));
+
+    // The main window has gone; the object lives on (the worker may still hold it) and sets the
+    // values without notifying anyone.
+    settings.SetMainWindow(nullptr);
+    settings.Apply(PointerValues{false, 5, 4});
+    EXPECT_EQ(Read().speed, 5);
+    EXPECT_EQ(g_notices.size(), 6u);
 }
 
 #endif

@@ -43,6 +43,34 @@ SoftAction SoftwareActionFor(uint32_t code, const ProfileImage& image) {
     }
 }
 
+std::vector<OpeningInput> OpeningInputs(const ProfileImage& image) {
+    std::vector<OpeningInput> out;
+    for (int i = 0; i < kInputCount; ++i) {
+        SoftAction action = SoftwareActionFor(kInputs[static_cast<size_t>(i)].nativeEvent, image);
+        if (action.kind == SoftActionKind::Open) out.push_back({i, std::move(action.path)});
+    }
+    return out;
+}
+
+std::u16string ImportOpensQuestion(std::u16string_view file, const std::vector<OpeningInput>& opening, bool chinese) {
+    static constexpr std::u16string_view kEnglish[kInputCount] = {u"Left button",    u"Middle button", u"Right button",
+                                                                  u"Forward button", u"Back button",   u"Wheel up",
+                                                                  u"Wheel down"};
+    static constexpr std::u16string_view kChinese[kInputCount] = {u"左键", u"中键", u"右键", u"前进键",
+                                                                  u"后退键", u"滚轮向上", u"滚轮向下"};
+    std::u16string text(file);
+    text += chinese ? u"\n导入后，按下以下按键将打开程序或文件：\n" : u"\nWhen imported, these buttons open a program or file:\n";
+    for (const OpeningInput& o : opening) {
+        const auto index = static_cast<size_t>(o.input);
+        text += chinese ? kChinese[index] : kEnglish[index];
+        text += u": ";
+        text += o.path;
+        text += u"\n";
+    }
+    text += chinese ? u"确定要导入吗？" : u"Import it?";
+    return text;
+}
+
 void OnHookEvent(uintptr_t wParam, intptr_t lParam, const ProfileImage& image, IPoster& poster, WindowRef statsPage,
                  IShellActions& shell) {
     if (statsPage != nullptr) poster.Post(statsPage, msg::StatsMouseEvent, wParam, lParam);

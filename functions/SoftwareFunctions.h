@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/ProfileImage.h"
 #include "platform/Poster.h"
@@ -33,6 +34,20 @@ std::u16string QuoteIfBlank(std::u16string_view path);
 // The action for a reported event under the given profile: nothing unless the event belongs to an
 // input of type 19 with a non-empty softPath and a known softKind.
 SoftAction SoftwareActionFor(uint32_t code, const ProfileImage& image);
+
+// The inputs of a profile whose software function opens a program, file or folder when pressed
+// (sounds are left out, and so is the left button, which performs nothing), in input order, with
+// the path as the shell would receive it.
+struct OpeningInput {
+    int input;
+    std::u16string path;
+    bool operator==(const OpeningInput&) const = default;
+};
+std::vector<OpeningInput> OpeningInputs(const ProfileImage& image);
+
+// The question an import asks before it takes such a profile: the file, then one line per input
+// ("Back button: C:\tool.exe"). In Chinese when chinese is set.
+std::u16string ImportOpensQuestion(std::u16string_view file, const std::vector<OpeningInput>& opening, bool chinese);
 
 // Playing a sound file and opening a program, file or folder. Failures are not reported.
 class IShellActions {

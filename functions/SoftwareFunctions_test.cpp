@@ -111,6 +111,31 @@ TEST(SoftwareFunctionAction, AFullLengthPathWithoutTerminatorIsReadWithinItsFiel
     EXPECT_EQ(a.path, std::u16string(kPathChars, u'x'));
 }
 
+// What an import must show before it takes a profile: every input that would open something.
+TEST(SoftwareFunctionImport, OpeningInputsListsProgramsFilesAndFoldersButNotSoundsOrTheLeftButton) {
+    ProfileImage image = ImageWith(kInputBack, kSoftProgram, u"C:\\tools\\run.exe");
+    auto put = [&](int input, uint32_t kind, std::u16string_view path, int type = kTypeSoftware) {
+        image.buttons[input].type = type;
+        image.buttons[input].softKind = kind;
+        SetSoftPath(image.buttons[input], path);
+    };
+    put(kInputLeft, kSoftProgram, u"C:\\left.exe");      // the left button performs nothing
+    put(kInputMiddle, kSoftSound, u"C:\\ding.wav");      // a sound opens nothing
+    put(kInputRight, kSoftFolder, u"C:\\My Files");
+    put(kInputForward, kSoftFile, u"");                   // an empty path performs nothing
+    put(kInputWheelUp, kSoftProgram, u"C:\\x.exe", 6);   // not a software function
+    put(kInputWheelDown, kSoftFile, u"D:\\notes.txt");
+    EXPECT_EQ(OpeningInputs(image), (std::vector<OpeningInput>{{kInputRight, u"\"C:\\My Files\""},
+                                                               {kInputBack, u"C:\\tools\\run.exe"},
+                                                               {kInputWheelDown, u"D:\\notes.txt"}}));
+    EXPECT_TRUE(OpeningInputs(ZeroProfileImage()).empty());
+
+    const std::vector<OpeningInput> one{{kInputBack, u"C:\\tools\\run.exe"}};
+    EXPECT_EQ(ImportOpensQuestion(u"D:\\in.cfg", one, false),
+              u"D:\\in.cfg\nWhen imported, these buttons open a program or file:\nBack button: C:\\tools\\run.exe\nImport it?");
+    EXPECT_NE(ImportOpensQuestion(u"D:\\in.cfg", one, true).find(u"后退键: C:\\tools\\run.exe"), std::u16string::npos);
+}
+
 TEST(HookEventHandler, ForwardsEveryEventToStatisticsThenPerformsTheFunction) {
     const ProfileImage image = ImageWith(kInputBack, kSoftFile, u"C:\\a b.txt");
     CRecordingPoster poster;

@@ -29,7 +29,7 @@ const std::array<GameCategoryText, kGameCategoryCount> kGameCategories = {{
     {u"Neverwinter", u"Neverwinter", u"无冬之夜", u"无冬之夜"},
     {u"Path of Exile", u"Path of Exile", u"流亡黯道", u"流亡黯道"},
     {u"War Thunder", u"War Thunder", u"战争雷霆", u"战争雷霆"},
-    {u"Customize", u"Customisze", u"玩家自定义", u"玩家自定义"},
+    {u"Customize", u"Customize", u"玩家自定义", u"玩家自定义"},
 }};
 
 std::u16string_view GameCategoryMenuText(int category) {
@@ -157,7 +157,7 @@ bool CMacroLibrary::StoreMacro(const MacroRecord& candidate) {
     std::copy_n(source.name, kMacroNameChars, target->name);
     target->size = source.size;
     target->magic = source.magic;
-    SaveMacroLibrary();
+    Changed();
     return true;
 }
 
@@ -168,17 +168,34 @@ bool CMacroLibrary::DeleteMacro(uint32_t id) {
             break;
         }
     }
-    return SaveMacroLibrary();
+    return Changed();
 }
 
-bool CMacroLibrary::SaveMacroLibrary() {
+bool CMacroLibrary::Changed() {
+    if (!onChange_) return SaveMacroLibrary();
+    unsaved_ = true;
+    onChange_();
+    return true;
+}
+
+void CMacroLibrary::DeferSaving(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+
+bool CMacroLibrary::SaveIfChanged() {
+    if (!unsaved_) return true;
+    return Write(false);
+}
+
+bool CMacroLibrary::SaveMacroLibrary() { return Write(true); }
+
+bool CMacroLibrary::Write(bool paced) {
     const std::filesystem::path file = FilePath();
     const size_t bytes = kMacroLibrarySize * sizeof(MacroRecord);
     const FileStatus open = files_.OpenExisting(file);
     if (open == FileStatus::Ok) {
-        clock_.Sleep(100);
+        if (paced) clock_.Sleep(100);
         const FileStatus written = WriteFileReplacing(files_, file, records_.get(), bytes);
-        clock_.Sleep(100);
+        if (paced) clock_.Sleep(100);
+        if (written == FileStatus::Ok) unsaved_ = false;
         return written == FileStatus::Ok;
     }
     if (open != FileStatus::NotFound) return false;
@@ -186,6 +203,7 @@ bool CMacroLibrary::SaveMacroLibrary() {
     // The new file holds the current library.
     const FileStatus created = WriteFileReplacing(files_, file, records_.get(), bytes);
     if (created == FileStatus::AccessDenied) notifier_.ShowSystemInfo(language_ ? language_("str_msg4") : std::u16string());
+    if (created == FileStatus::Ok) unsaved_ = false;
     return created == FileStatus::Ok;
 }
 

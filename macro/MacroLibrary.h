@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -94,6 +95,16 @@ public:
     // Writes the whole library to Macro.cfg, with the fixed 100 ms waits around the write.
     bool SaveMacroLibrary();
 
+    // Deferred saving, for a window whose thread must not wait: from now on StoreMacro and
+    // DeleteMacro change the library in memory, remember that the file is behind and call
+    // onChange (the window then saves once the edits have settled); an empty function returns to
+    // saving at once. SaveIfChanged writes the library when the file is behind, through the same
+    // replacing write but without the waits; true when the file is up to date afterwards (a
+    // failed write stays pending for the next call).
+    void DeferSaving(std::function<void()> onChange);
+    bool SaveIfChanged();
+    bool Unsaved() const { return unsaved_; }
+
     // A new macro's id: category in the top byte, the tick count's low 24 bits below, stepped
     // on while a record of the library (or one of the ids in pending, macros created on the page
     // but not stored yet) already has that id.
@@ -112,6 +123,11 @@ private:
     TextLookup language_;
     IClock& clock_;
     std::unique_ptr<MacroRecord[]> records_;
+    std::function<void()> onChange_;
+    bool unsaved_ = false;
+
+    bool Changed();
+    bool Write(bool paced);
 };
 
 // True when any profile may use the macro: a macro id of any of the five slots (active or not),

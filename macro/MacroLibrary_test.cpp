@@ -91,7 +91,7 @@ TEST(GameCategories, TextsFollowTheInterfaceLanguage) {
     EXPECT_EQ(GameCategoryMenuText(1), u"Battlefield 3 ");
     EXPECT_EQ(GameCategoryButtonText(1), u"Battlefield 3");
     EXPECT_EQ(GameCategoryMenuText(21), u"Customize");
-    EXPECT_EQ(GameCategoryButtonText(21), u"Customisze");
+    EXPECT_EQ(GameCategoryButtonText(21), u"Customize");
     EXPECT_EQ(GameCategoryButtonText(7), u"Civilization 5 ");
     EXPECT_EQ(GameCategoryMenuText(0), u"");
     EXPECT_EQ(GameCategoryMenuText(22), u"");
@@ -166,6 +166,44 @@ TEST_F(MacroLibraryTest, StoreListRenameDelete) {
     // A new macro takes the first free record.
     ASSERT_TRUE(library->StoreMacro(Candidate(0x15000013, u"three")));
     EXPECT_EQ(library->Record(0).id, 0x15000013u);
+}
+
+// The macro page's window defers its saves until the edits settle: a change only marks the file
+// as behind, and the one write that follows never waits.
+TEST_F(MacroLibraryTest, DeferredSavingWritesOnceWhenAskedAndNeverWaits) {
+    const std::vector<uint8_t> empty(2052000, 0);
+    WriteBytes(File(), empty);
+    ASSERT_TRUE(library->LoadMacroLibrary());
+    int changes = 0;
+    library->DeferSaving([&] { ++changes; });
+    ASSERT_TRUE(library->StoreMacro(Candidate(0x15000010, u"one")));
+    ASSERT_TRUE(library->StoreMacro(Candidate(0x15000010, u"one", {{P, 0x42}}, u"12")));
+    ASSERT_TRUE(library->StoreMacro(Candidate(0x15000011, u"two")));
+    EXPECT_TRUE(library->DeleteMacro(0x15000011));
+    EXPECT_EQ(changes, 4);
+    EXPECT_TRUE(library->Unsaved());
+    EXPECT_EQ(ReadBytes(File()), empty);
+
+    // A write that fails stays pending.
+    files.failWrites[File()] = FileStatus::AccessDenied;
+    EXPECT_FALSE(library->SaveIfChanged());
+    EXPECT_TRUE(library->Unsaved());
+    files.failWrites.clear();
+
+    EXPECT_TRUE(library->SaveIfChanged());
+    EXPECT_FALSE(library->Unsaved());
+    EXPECT_EQ(ReadBytes(File()), Image());
+    EXPECT_TRUE(clock.sleeps.empty());
+    // Nothing behind: nothing written.
+    WriteBytes(File(), std::vector<uint8_t>{7});
+    EXPECT_TRUE(library->SaveIfChanged());
+    EXPECT_EQ(ReadBytes(File()), std::vector<uint8_t>{7});
+
+    // Back to saving at once.
+    library->DeferSaving({});
+    ASSERT_TRUE(library->StoreMacro(Candidate(0x15000012, u"three")));
+    EXPECT_EQ(changes, 4);
+    EXPECT_EQ(ReadBytes(File()), Image());
 }
 
 TEST_F(MacroLibraryTest, ListedAndFreeTestsDiffer) {

@@ -13,26 +13,26 @@ int TrophyLevelOf(uint32_t count) {
     return static_cast<int>(above - kTrophyBounds.begin());
 }
 
-Rect StatsRowRect(int row, bool installChinese) {
+Rect StatsRowRect(int row, bool chineseSheet) {
     static constexpr int kTops[kStatsRowCount] = {85, 119, 152, 183, 250, 284, 319, 384};
     static constexpr int kBottoms[kStatsRowCount] = {106, 139, 172, 203, 270, 304, 339, 404};
     row = std::clamp(row, 0, kStatsRowCount - 1);
     int left = 152;
-    if (installChinese) left = row == kDistanceRow ? 187 : 167;
+    if (chineseSheet) left = row == kDistanceRow ? 187 : 167;
     return {left, kTops[row], left + 75, kBottoms[row]};
 }
 
-Rect StatsNumberArea(bool installChinese) {
-    Rect area = StatsRowRect(0, installChinese);
+Rect StatsNumberArea(bool chineseSheet) {
+    Rect area = StatsRowRect(0, chineseSheet);
     for (int row = 1; row < kStatsRowCount; ++row) {
-        const Rect r = StatsRowRect(row, installChinese);
+        const Rect r = StatsRowRect(row, chineseSheet);
         area = {std::min(area.left, r.left), std::min(area.top, r.top), std::max(area.right, r.right),
                 std::max(area.bottom, r.bottom)};
     }
     return area;
 }
 
-Rect StatsDistanceArea(bool installChinese) { return StatsRowRect(kDistanceRow, installChinese); }
+Rect StatsDistanceArea(bool chineseSheet) { return StatsRowRect(kDistanceRow, chineseSheet); }
 
 CStatsModel::CStatsModel(std::filesystem::path dataDir, IFiles& files, INotifier& notifier, TextLookup language)
     : dataDir_(std::move(dataDir)), files_(files), notifier_(notifier), language_(std::move(language)) {}
@@ -54,9 +54,10 @@ bool CStatsModel::LoadStatistics() {
 bool CStatsModel::SaveStatistics() {
     const std::filesystem::path file = FilePath();
     const FileStatus status = WriteFileReplacing(files_, file, &record_, sizeof record_);
-    if (status == FileStatus::NotFound)
-        notifier_.ShowSystemInfo(FormatMessageText(Text("str_msg2"), file.u16string()));
-    else if (status == FileStatus::AccessDenied)
+    // A write that creates the file finds nothing only when a folder of DataDir is missing: that
+    // stays silent (the counts stay in memory and the next save tries again), as do failures other
+    // than a refused access.
+    if (status == FileStatus::AccessDenied)
         notifier_.ShowSystemInfo(FormatMessageText(Text("str_msg5"), file.u16string()));
     return status == FileStatus::Ok;
 }

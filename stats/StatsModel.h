@@ -68,13 +68,14 @@ constexpr Rect LevelMarkRect(int mark) {
 }
 
 // The eight number rows: left, middle, right presses, clicks, wheel forward, backward, wheel,
-// distance. Their horizontal place follows the installation language.
+// distance. Their horizontal place follows the sheet on the screen (English or Chinese): each
+// number stands in its box of that sheet.
 constexpr int kStatsRowCount = 8;
 constexpr int kDistanceRow = 7;
-Rect StatsRowRect(int row, bool installChinese);
+Rect StatsRowRect(int row, bool chineseSheet);
 // What a count redraws (every number row) and what the distance timer redraws.
-Rect StatsNumberArea(bool installChinese);
-Rect StatsDistanceArea(bool installChinese);
+Rect StatsNumberArea(bool chineseSheet);
+Rect StatsDistanceArea(bool chineseSheet);
 
 // Hint numbers of the trophy picture and the reset button.
 constexpr int kTrophyHint = 54;

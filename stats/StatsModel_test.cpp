@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <vector>
 
 #include "testing/RecordingNotifier.h"
@@ -200,7 +205,7 @@ TEST_F(StatsModelTest, SaveFailuresKeepTheOldFileAndTellTheUserWhenTheyCan) {
         bool replaceFails;
         std::u16string shown;  // "" : nothing is shown
     } cases[] = {
-        {FileStatus::NotFound, false, u"Info: Cannot save " + File().u16string() + u"."},
+        {FileStatus::NotFound, false, u""},  // a folder of DataDir is missing
         {FileStatus::AccessDenied, false, u"Info: Access denied."},
         {FileStatus::Failed, false, u""},
         {FileStatus::Ok, true, u""},  // a crash between writing and replacing
@@ -225,10 +230,11 @@ TEST_F(StatsModelTest, SaveFailuresKeepTheOldFileAndTellTheUserWhenTheyCan) {
     }
 }
 
-TEST_F(StatsModelTest, SaveIntoAMissingFolderFails) {
+TEST_F(StatsModelTest, SaveIntoAMissingFolderFailsSilently) {
     CStatsModel m(dir / "gone", files, notifier, nullptr);
     EXPECT_FALSE(m.SaveStatistics());
     EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+    EXPECT_TRUE(notifier.boxes.empty());
 }
 
 TEST_F(StatsModelTest, ResetHappensOnlyOnOkAndIsSavedAtOnce) {
@@ -262,7 +268,45 @@ TEST_F(StatsModelTest, ResetHappensOnlyOnOkAndIsSavedAtOnce) {
     EXPECT_EQ(files.writes, 1);
 }
 
-TEST(StatsGeometry, RowsFollowTheInstallationLanguage) {
+// The number boxes the page's sheets draw, in row order: the field rectangles of the English
+// (lang "en") or the Chinese ("zh") sheet in the page's SVG source.
+std::vector<Rect> SheetBoxes(const std::string& lang) {
+    const char* source = std::getenv("N640_SOURCE_DIR");
+    std::ifstream in(std::filesystem::path(source ? source : ".") / "assets" / "skins" / "Sts.svg");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string svg = text.str();
+    const std::regex field("<rect class=\"field(?:total)? " + lang +
+                           "\" x=\"([0-9.]+)\" y=\"([0-9.]+)\" width=\"([0-9.]+)\" height=\"([0-9.]+)\"");
+    std::vector<Rect> boxes;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), field); it != std::sregex_iterator(); ++it) {
+        // The .5 coordinates are the middle of the 1-pixel outline: the box covers [x - .5, x + w + .5].
+        const double x = std::stod((*it)[1]), y = std::stod((*it)[2]);
+        const double w = std::stod((*it)[3]), h = std::stod((*it)[4]);
+        boxes.push_back({static_cast<int>(x - 0.5), static_cast<int>(y - 0.5), static_cast<int>(x + w + 0.5),
+                         static_cast<int>(y + h + 0.5)});
+    }
+    return boxes;
+}
+
+TEST(StatsGeometry, EveryNumberStandsInItsBoxOfTheSheetShown) {
+    for (bool chinese : {false, true}) {
+        const std::vector<Rect> boxes = SheetBoxes(chinese ? "zh" : "en");
+        ASSERT_EQ(boxes.size(), static_cast<size_t>(kStatsRowCount)) << "sheet " << (chinese ? "zh" : "en");
+        for (int row = 0; row < kStatsRowCount; ++row) {
+            const Rect r = StatsRowRect(row, chinese);
+            const Rect& box = boxes[row];
+            // Inside the box, the right-aligned number a few pixels from its right edge: not short
+            // of it (the Chinese boxes stand 15 to 35 pixels further right) and not past it (over
+            // the English distance row's unit label).
+            EXPECT_TRUE(r.left >= box.left && r.right <= box.right && r.top >= box.top && r.bottom <= box.bottom)
+                << "row " << row << " sheet " << (chinese ? "zh" : "en");
+            EXPECT_LE(box.right - r.right, 8) << "row " << row << " sheet " << (chinese ? "zh" : "en");
+        }
+    }
+}
+
+TEST(StatsGeometry, RowsFollowTheSheetShown) {
     EXPECT_EQ(StatsRowRect(0, false), (Rect{152, 85, 227, 106}));
     EXPECT_EQ(StatsRowRect(3, false), (Rect{152, 183, 227, 203}));
     EXPECT_EQ(StatsRowRect(kDistanceRow, false), (Rect{152, 384, 227, 404}));

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <functional>
+#include <vector>
 
 #include "config/ProfileStore.h"
 #include "config/Seeding.h"
@@ -48,9 +49,9 @@ RECT ToRect(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 Point ClientPoint(LPARAM lParam) { return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
 
-// Asks every box and dialog owned by the window to close.
-BOOL CALLBACK CloseOwned(HWND window, LPARAM owner) {
-    if (GetWindow(window, GW_OWNER) == reinterpret_cast<HWND>(owner)) PostMessageW(window, WM_CLOSE, 0, 0);
+// Collects the thread's top-level windows with their owners.
+BOOL CALLBACK ListOwned(HWND window, LPARAM list) {
+    reinterpret_cast<std::vector<OwnedWindow>*>(list)->push_back({window, GetWindow(window, GW_OWNER)});
     return TRUE;
 }
 
@@ -260,10 +261,12 @@ void CMainWindow::ReadFirmwareVersion() {
 }
 
 void CMainWindow::RestoreHooks() {
-    if (!closing_ && services_.Hooks().Installed()) services_.Hooks().Install(Hwnd());
+    if (!closing_ && services_.Hooks().Installed()) services_.Hooks().Restore();
 }
 
 bool CMainWindow::PreTranslate(MSG& msg) {
+    if (msg.message == WM_LBUTTONDOWN) languageToggle_.Press(static_cast<uint32_t>(msg.time));
+    if (msg.message == WM_LBUTTONUP) languageToggle_.Release();
     switch (FilterKey(msg.message, static_cast<unsigned>(msg.wParam), true)) {
     case KeyAction::Pass:
         return false;
@@ -293,12 +296,6 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         OnCommand(wParam, lParam);
         return 0;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) {
-            OnSysCommand(wParam, lParam);
-            return 0;
-        }
-        return Default(message, wParam, lParam);
     case WM_MEASUREITEM:
         if (CXPMenu::OnMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
         return Default(message, wParam, lParam);
@@ -319,7 +316,7 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case msg::HookMouseEvent:
         // A copy to the statistics page, then the input's software function.
-        OnHookEvent(wParam, lParam, services_.Store().Profile(), stats_.Hwnd());
+        OnHookEvent(wParam, lParam, services_.Store().Profile(), stats_.Hwnd(), services_.Shell());
         return 0;
     case msg::ShowHint:
         OnHint(lParam);
@@ -336,10 +333,17 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
         OnTimer(wParam);
         return 0;
+    case WM_SIZE:
+        // Minimised from outside (the taskbar, the system's "show desktop").
+        if (wParam == SIZE_MINIMIZED) OnWindowAway();
+        return Default(message, wParam, lParam);
     case WM_QUERYENDSESSION:
         stats_.SaveCounters();
+        macro_.SaveMacros();
         return TRUE;
     case WM_CLOSE:
+        // Whoever asks (the tray's "Exit", the system menu's or the taskbar's Close, a removal, a
+        // start-up outcome), the program ends. Alt+F4 never gets here: the key filter hides instead.
         OnClose();
         return 0;
     default:
@@ -352,6 +356,10 @@ void CMainWindow::Paint(HDC dc) {
     GetClientRect(Hwnd(), &client);
     BlitBitmap(dc, 0, 0, normal_ ? normal_.width : client.right, normal_ ? normal_.height : client.bottom,
                normal_.bitmap.Get());
+    if (HBITMAP captions = SharedResourceBitmap(IrrBitmapsFor(UiChinese()).normal)) {
+        const Rect& c = kProfilesCaptionRect;
+        BlitBitmap(dc, c.left, c.top, c.Width(), c.Height(), captions, c.left, c.top);
+    }
     if (hint_.empty()) return;
     HGDIOBJ old = SelectObject(dc, hintFont_.Get());
     SetBkMode(dc, TRANSPARENT);
@@ -400,17 +408,20 @@ void CMainWindow::OnCommand(WPARAM wParam, LPARAM) {
 
 void CMainWindow::Minimise() {
     ShowWindow(Hwnd(), SW_MINIMIZE);
+    OnWindowAway();
+}
+
+void CMainWindow::OnWindowAway() {
+    // Nothing can be typed into a page the user cannot see: a recording stops and is stored as
+    // when the page is left, and a capture ends, so no page goes on saying it records.
+    macro_.CloseCategoryMenu();
+    if (macro_.Recording()) macro_.EndRecording();
+    macro_.SaveMacros();
     services_.Hooks().ResetCapture();
 }
 
-void CMainWindow::OnSysCommand(WPARAM, LPARAM) {
-    // The system menu's Close (Alt+Space) and the taskbar's close do what Alt+F4 does: hide to the
-    // tray. The program ends only through "Exit", a removal or a start-up outcome.
-    Hide();
-}
-
 void CMainWindow::OpenLanguageMenu() {
-    if (languageMenu_.IsOpen()) return;
+    if (!languageToggle_.OpenOnClick() || languageMenu_.IsOpen()) return;
     RECT r;
     GetWindowRect(language_.Hwnd(), &r);
     languageMenu_.Open(Hwnd(), r);
@@ -462,6 +473,7 @@ void CMainWindow::SwitchPage(int page) {
     if (plan.leaveMacroPage) {
         macro_.CloseCategoryMenu();
         if (macro_.Recording()) macro_.EndRecording();
+        macro_.SaveMacros();
     }
     for (int i = 0; i < kTabCount; ++i) irr_[i].SetHighlight(i + 1 == page);
     CWindow* pages[kTabCount] = {&mainSet_, &lighting_, &macro_, &stats_, &support_};
@@ -488,9 +500,8 @@ void CMainWindow::ShowFromTray() {
 }
 
 void CMainWindow::Hide() {
-    macro_.CloseCategoryMenu();
     ShowWindow(Hwnd(), SW_HIDE);
-    services_.Hooks().ResetCapture();
+    OnWindowAway();
 }
 
 void CMainWindow::OnTray(LPARAM event) {
@@ -554,7 +565,7 @@ void CMainWindow::OnArrivalAttempt() {
     case CArrivalRetry::Step::Opened:
         KillTimer(Hwnd(), kArrivalTimer);
         ReadFirmwareVersion();
-        services_.Hooks().Install(Hwnd());
+        RestoreHooks();
         services_.Notifier().ShowInfo(MouseFoundText(UiChinese()), InfoButtons::Ok, true);
         return;
     case CArrivalRetry::Step::GiveUp:
@@ -568,10 +579,7 @@ void CMainWindow::OnTimer(WPARAM id) {
     if (id == kUpdaterTimer) {
         KillTimer(Hwnd(), kUpdaterTimer);
         const std::filesystem::path updater = UpdaterPath(services_.InstallDir());
-        if (std::filesystem::exists(updater)) {
-            ShellExecuteW(nullptr, L"open", updater.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-            RestoreHooks();
-        }
+        if (std::filesystem::exists(updater)) services_.Shell().Open(PathText(updater));
     } else if (id == kArrivalTimer) {
         KillTimer(Hwnd(), kArrivalTimer);
         OnArrivalAttempt();
@@ -583,6 +591,13 @@ void CMainWindow::OnLanguageSwitch(WPARAM wParam, LPARAM lParam) {
     const SwitchOutcome out = SwitchLanguage(services_.Language(), PathText(services_.InstallDir()), wParam, lParam,
                                              languageMenu_.IsOpen(), indexStore);
     if (out.closeMenu) languageMenu_.Close();
+    if (wParam == 0 && lParam == 0) {
+        // The menu closed: perhaps by a press on the language button, still waiting in the queue.
+        POINT at;
+        RECT button;
+        const bool onButton = GetCursorPos(&at) && GetWindowRect(language_.Hwnd(), &button) && PtInRect(&button, at);
+        languageToggle_.MenuClosed(onButton, static_cast<uint32_t>(GetTickCount()));
+    }
     if (!out.handled) return;
     if (out.flagPicture) SetFlag(out.flagPicture);
     ApplyLanguageLooks();
@@ -605,12 +620,14 @@ void CMainWindow::ShutDown() {
     closing_ = true;
     services_.BeginClosing();
     // Nothing of the window can be used any more, whatever box or dialog is open over it: it goes
-    // from the screen, and the boxes and the progress dialog it owns are asked to close, so that
-    // no nested loop keeps the process alive.
+    // from the screen, and every window it owns, directly or through another (the chooser's Open
+    // dialog), is asked to close, innermost first, so that no nested loop keeps the process alive.
     if (Hwnd()) {
         ShowWindow(Hwnd(), SW_HIDE);
         EnableWindow(Hwnd(), FALSE);
-        EnumThreadWindows(GetCurrentThreadId(), CloseOwned, reinterpret_cast<LPARAM>(Hwnd()));
+        std::vector<OwnedWindow> windows;
+        EnumThreadWindows(GetCurrentThreadId(), ListOwned, reinterpret_cast<LPARAM>(&windows));
+        for (WindowRef w : ShutDownCloseOrder(windows, Hwnd())) PostMessageW(static_cast<HWND>(w), WM_CLOSE, 0, 0);
     }
     services_.Progress().Close();
     // 1. Tray icon.

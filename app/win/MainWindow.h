@@ -54,7 +54,6 @@ private:
     void OnLeftButtonDown(LPARAM lParam);
     void OnMouseMove(LPARAM lParam);
     void OnCommand(WPARAM wParam, LPARAM lParam);
-    void OnSysCommand(WPARAM wParam, LPARAM lParam);
     void OnApplySucceeded();
     void OnApplyFailed(LPARAM code);
     void OnHint(LPARAM id);
@@ -74,6 +73,8 @@ private:
     void OnTray(LPARAM event);
     void ShowFromTray();
     void Hide();
+    // Hidden or minimised: a recording is stored and every capture ends.
+    void OnWindowAway();
     void OnArrivalAttempt();
     void ReadFirmwareVersion();
     void OnLanguageSwitch(WPARAM wParam, LPARAM lParam);
@@ -104,6 +105,7 @@ private:
     HDEVNOTIFY deviceNotify_ = nullptr;
     CArrivalRetry arrival_;
     CLanguageMenu languageMenu_;
+    CMenuButtonToggle languageToggle_;
     HICON iconBig_ = nullptr;
     HICON iconSmall_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "device/sim/SimulatedMouse.h"
 #include "functions/HookState.h"
 #include "functions/PointerSettings.h"
+#include "functions/win/SoftwareFunctions.h"
 #include "i18n/LanguageTable.h"
 #include "i18n/UiLanguage.h"
 #include "macro/MacroLibrary.h"
@@ -47,7 +48,8 @@ void COwnedNotifier::ShowSystemInfo(std::u16string_view text, WindowRef owner) {
 CServices::CServices(const ProcessSetup& setup, CManualResetEvent& applyEvent, CManualResetEvent& updateCheckEvent,
                      CDlgProgress& progress, IInputHooks& hooks)
     : setup_(setup), applyEvent_(applyEvent), updateCheckEvent_(updateCheckEvent), progress_(progress), hooks_(hooks),
-      files_(std::make_unique<CSystemFiles>()), poster_(std::make_unique<CWinPoster>()) {
+      files_(std::make_unique<CSystemFiles>()), poster_(std::make_unique<CWinPoster>()), shell_(MakeShellWorker()),
+      pointer_(std::make_unique<CSystemPointerSettings>(nullptr)) {
     const TextLookup lookup = Lookup();
     store_ = std::make_unique<CProfileStore>(setup_.dataDir, *files_, notifier_, lookup);
     macros_ = std::make_unique<CMacroLibrary>(setup_.dataDir, *files_, notifier_, lookup, CSystemClock::Instance());
@@ -75,6 +77,7 @@ CServices::~CServices() {
 
 IFiles& CServices::Files() { return *files_; }
 IClock& CServices::Clock() { return CSystemClock::Instance(); }
+IPointerSettings& CServices::Pointer() { return *pointer_; }
 CLanguageTable& CServices::Language() { return LanguageTable(); }
 TextLookup CServices::Lookup() const {
     return [](std::string_view key) { return LangText(key); };
@@ -83,11 +86,11 @@ TextLookup CServices::Lookup() const {
 void CServices::AttachMainWindow(HWND window) {
     mainWindow_ = window;
     notifier_.SetOwner(window);
-    pointer_ = std::make_unique<CSystemPointerSettings>(window);
+    pointer_->SetMainWindow(window);
 }
 
 bool CServices::StartApplyWorker() {
-    if (applyWorker_ || closing_ || !pointer_) return applyWorker_ != nullptr;
+    if (applyWorker_ || closing_ || !mainWindow_) return applyWorker_ != nullptr;
     applyWorker_ = std::make_unique<CApplyWorker>(
         ApplyData{store_->Profile(), store_->Assignments(), *macros_},
         ApplyPorts{*link_, CHookState::Instance(), *pointer_, CSystemClock::Instance(), *poster_, progress_.Hwnd(),
@@ -98,11 +101,14 @@ bool CServices::StartApplyWorker() {
 }
 
 bool CServices::RequestApply() {
-    if (closing_) return false;
-    if (!applyWorker_) {
-        // No mouse was opened, so nothing would ever answer: say so instead of waiting forever.
+    switch (AdmitApply(closing_, applyWorker_ != nullptr, progress_.IsModalRunning())) {
+    case ApplyAdmission::Refused:
+        return false;
+    case ApplyAdmission::NoMouse:
         notifier_.ShowInfo(MouseMissingText(UiChinese()));
         return false;
+    case ApplyAdmission::Run:
+        break;
     }
     if (!applyWorker_->Request()) return false;
     progress_.Show(mainWindow_);

@@ -25,7 +25,9 @@ class IFiles;
 class IHidEnumerator;
 class ILoaderSearch;
 class IPointerSettings;
+class CSystemPointerSettings;
 class IPoster;
+class IShellActions;
 class CSystemFiles;
 } // namespace n640
 
@@ -37,7 +39,10 @@ class CDlgProgress;
 class IInputHooks {
 public:
     virtual ~IInputHooks() = default;
+    // First installation: target = home = the window, no capture.
     virtual void Install(HWND target) = 0;
+    // Puts an installed pair back; a capture in progress keeps its target and forwarding.
+    virtual void Restore() = 0;
     virtual void Remove() = 0;
     // Both capture switches off, target back to the home window.
     virtual void ResetCapture() = 0;
@@ -93,14 +98,17 @@ public:
     CManualResetEvent& UpdateCheckEvent() { return updateCheckEvent_; }
     IInputHooks& Hooks() { return hooks_; }
     IPoster& Poster() { return *poster_; }
+    // Software functions and launches, performed on a worker so the window's thread never waits.
+    IShellActions& Shell() { return *shell_; }
     IClock& Clock();
-    IPointerSettings& Pointer() { return *pointer_; }
+    IPointerSettings& Pointer();
     CLanguageTable& Language();
     TextLookup Lookup() const;
     CDlgProgress& Progress() { return progress_; }
 
     // The main window tells its handle once it exists: boxes are owned by it from then on, and
-    // the pointer-settings notices of an apply go to it.
+    // the pointer-settings notices of an apply go to it. Null when it goes: the pointer-settings
+    // port stays (the apply worker holds it until it has ended) and notifies no one.
     void AttachMainWindow(HWND window);
     HWND MainWindow() const { return mainWindow_; }
 
@@ -139,7 +147,9 @@ private:
     std::unique_ptr<ILoaderSearch> loader_;
     std::unique_ptr<CUSBDriver> link_;
     std::unique_ptr<IPoster> poster_;
-    std::unique_ptr<IPointerSettings> pointer_;
+    std::unique_ptr<IShellActions> shell_;
+    // Declared before the worker, so it is destroyed after it: the worker's ports refer to it.
+    std::unique_ptr<CSystemPointerSettings> pointer_;
     std::unique_ptr<CApplyWorker> applyWorker_;
 };
 

@@ -29,12 +29,9 @@ namespace {
 // The system's low-level hooks over the process's hook state.
 class CSystemHooks final : public IInputHooks {
 public:
-    void Install(HWND target) override {
-        InstallHooks(target);
-        // Key presses are not reported to the main window; every button press and wheel step is.
-        n640::SetForwarding(false, false);
-        SetClickPosting(true);
-    }
+    // Key presses are not reported to the main window; every button press and wheel step is.
+    void Install(HWND target) override { InstallHooks(target); }
+    void Restore() override { RestoreHooks(); }
     void Remove() override { RemoveHooks(); }
     void ResetCapture() override { n640::ResetCapture(); }
     bool Installed() const override { return HooksInstalled(); }

@@ -1,20 +1,22 @@
 #pragma once
 // The system-wide low-level keyboard and mouse hooks over the process's CHookState.
 //
-// Call everything from the user-interface thread: the hooks are installed for all threads but
-// their procedures run on the thread that installed them, inside its message loop. The
-// procedures only consult CHookState, post the messages its decision lists (2027 to the target,
-// 1034 while forwarding) and swallow what it says; they allocate nothing, take no lock and do
-// constant work per event.
+// Call everything from the user-interface thread. The hooks themselves are installed by a thread
+// of their own (CHookThread), whose loop does nothing but run the procedures, so a busy window
+// never makes the system drop them. The procedures only consult CHookState, post the messages
+// its decision lists (2027 to the target, 1034 while forwarding) and swallow what it says; they
+// allocate nothing, take no lock and do constant work per event.
 
 #include <windows.h>
 
 namespace n640 {
 
-// target = home = window, then installs the low-level keyboard and mouse hooks (module of the
-// program, all threads). Installing again while installed replaces the pair, so that no event is
-// ever seen twice. True when both hooks are in place.
+// target = home = window, forwarding off, click posting on, then installs the low-level keyboard
+// and mouse hooks (module of the program, all threads) on the hook thread. Installing again while
+// installed replaces the pair, so that no event is ever seen twice. True when both are in place.
 bool InstallHooks(HWND window);
+// Puts an installed pair back, keeping target, forwarding and click posting (a capture goes on).
+bool RestoreHooks();
 // Unhooks both; harmless when they are not installed.
 void RemoveHooks();
 bool HooksInstalled();

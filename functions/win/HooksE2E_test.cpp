@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -103,8 +104,11 @@ LRESULT Record(WindowLog& log, HWND window, UINT message, WPARAM wParam, LPARAM 
         return 0;
     case msg::HookMouseEvent:
         log.reports.push_back(wParam);
-        // The main window's handler; the statistics page is this window too.
-        if (window == g_homeWindow) OnHookEvent(wParam, lParam, g_image, window);
+        // The main window's handler, with its shell worker; the statistics page is this window too.
+        if (window == g_homeWindow) {
+            static const std::unique_ptr<IShellActions> shell = MakeShellWorker();
+            OnHookEvent(wParam, lParam, g_image, window, *shell);
+        }
         return 0;
     case msg::StatsMouseEvent:
         log.stats.push_back(wParam);

@@ -1,7 +1,10 @@
 #include "functions/win/SoftwareFunctions.h"
 
 #include <mmsystem.h>
+#include <objbase.h>
 #include <shellapi.h>
+
+#include "functions/ShellWorker.h"
 
 namespace n640 {
 
@@ -27,9 +30,27 @@ void CShellActions::Open(const std::u16string& path) {
     ShellExecuteW(nullptr, L"open", W(path), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void OnHookEvent(WPARAM wParam, LPARAM lParam, const ProfileImage& image, HWND statsPage) {
+namespace {
+
+// The worker and the system's actions it performs, owned together.
+class COwnedShellWorker final : public IShellActions {
+public:
+    COwnedShellWorker()
+        : worker_(system_, [] { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE); }) {}
+    void PlaySoundFile(const std::u16string& path) override { worker_.PlaySoundFile(path); }
+    void Open(const std::u16string& path) override { worker_.Open(path); }
+
+private:
+    CShellActions system_;
+    CShellWorker worker_;
+};
+
+} // namespace
+
+std::unique_ptr<IShellActions> MakeShellWorker() { return std::make_unique<COwnedShellWorker>(); }
+
+void OnHookEvent(WPARAM wParam, LPARAM lParam, const ProfileImage& image, HWND statsPage, IShellActions& shell) {
     CWindowPoster poster;
-    CShellActions shell;
     OnHookEvent(static_cast<uintptr_t>(wParam), static_cast<intptr_t>(lParam), image, poster, statsPage, shell);
 }
 

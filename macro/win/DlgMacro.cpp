@@ -43,6 +43,9 @@ enum : int {
 
 constexpr UINT_PTR kRepeatTimer = 153;
 constexpr UINT kRepeatTimerMs = 4000;
+// The library is written once the edits have settled: this long after the last one.
+constexpr UINT_PTR kSaveTimer = 154;
+constexpr UINT kSaveSettleMs = 500;
 constexpr int kRecordHint = 45;
 constexpr int kRecordingHint = 46;
 
@@ -62,15 +65,15 @@ constexpr ControlRow kControls[] = {
     {kDeleteEvent, {376, 412, 406, 440}, {394, 412, 424, 441}, K::Button, "str_macro_del", 43},
     {kChangeEvent, {409, 412, 439, 440}, {427, 412, 457, 441}, K::Button, "str_macro_modify", 44},
     {kRecord, {783, 22, 899, 53}, {}, K::Button, {}, kRecordHint},
-    {kNoDelay, {646, 58, 834, 76}, {}, K::Radio, {}, 47},
+    {kNoDelay, {646, 58, 834, 76}, {}, K::Radio, "str_macro_delay", 47},
     {kRepeatField, {852, 87, 892, 102}, {}, K::Edit, {}, 48},
     {kLeftPad, {715, 185, 740, 207}, {718, 213, 745, 257}, K::Button, "str_click", 49},
     {kMiddlePad, {756, 166, 780, 189}, {754, 205, 782, 256}, K::Button, "str_middle", 50},
     {kRightPad, {802, 186, 825, 209}, {791, 213, 823, 257}, K::Button, "str_menu", 51},
-    {kKeyOption, {644, 316, 779, 335}, {644, 340, 757, 357}, K::Radio, {}, 52},
+    {kKeyOption, {644, 316, 779, 335}, {644, 340, 757, 357}, K::Radio, "str_macro_msg6", 52},
     {kKeyField, {664, 340, 823, 358}, {666, 365, 821, 379}, K::Edit, {}, 52},
     {kKeyOk, {852, 340, 892, 358}, {852, 362, 892, 383}, K::Button, "str_macro_msg6", 0},
-    {kDelayOption, {644, 364, 790, 382}, {644, 389, 768, 405}, K::Radio, {}, 53},
+    {kDelayOption, {644, 364, 790, 382}, {644, 389, 768, 405}, K::Radio, "str_macro_msg7", 53},
     {kDelayField, {664, 389, 823, 407}, {666, 415, 821, 428}, K::Edit, {}, 53},
     {kDelayOk, {852, 389, 892, 407}, {852, 412, 892, 434}, K::Button, "str_macro_msg7", 0},
 };
@@ -89,6 +92,9 @@ bool OwnVisible(HWND w) { return (GetWindowLongPtrW(w, GWL_STYLE) & WS_VISIBLE) 
 constexpr int kEditButtons[] = {kNewMacro, kDeleteMacro, kInsert, kDeleteEvent, kChangeEvent};
 
 constexpr Colour kFieldBackground = 0x000F0F0F;
+constexpr Colour kFieldText = 0x00B98C15;
+// The lists' background is the colour of their wells on the sheets, the page's box colour.
+constexpr Colour kListBackground = 0x00120E0B;
 constexpr Colour kListText = 0x00676153;
 constexpr Colour kListSelectedText = 0x00B98C15;
 constexpr Colour kListSelectedBackground = 0x00141414;
@@ -110,11 +116,14 @@ CDlgMacro::CDlgMacro() = default;
 
 CDlgMacro::~CDlgMacro() {
     if (Hwnd()) KillTimer(Hwnd(), kRepeatTimer);
+    SaveMacros();
+    if (library_) library_->DeferSaving({});
     if (fieldBrush_) DeleteObject(fieldBrush_);
 }
 
 bool CDlgMacro::CreateMacroPage(const MacroPageServices& services, HWND parent, const Rect& rect) {
     installDir_ = services.installDir;
+    library_ = &services.library;
     model_ = std::make_unique<CMacroPageModel>(CMacroPageModel::Services{
         services.library, services.notifier, services.clock, CHookState::Instance(), services.poster,
         services.isMacroInUse, [](std::u16string_view text) { OutputDebugStringW(Wide(std::u16string(text))); }});
@@ -125,12 +134,16 @@ bool CDlgMacro::CreateMacroPage(const MacroPageServices& services, HWND parent, 
     args.skinDir = installDir_ / L"skins";
     if (!CreatePage(parent, args)) return false;
     model_->SetWindow(Hwnd());
+    // Every change re-arms the timer: typing in the repeat field writes the file once, after the
+    // last key.
+    library_->DeferSaving([this] { SetTimer(Hwnd(), kSaveTimer, kSaveSettleMs, nullptr); });
     LoadLanguageSheets();
     CreateControls(kControls);
 
     fieldBrush_ = CreateSolidBrush(kFieldBackground);
     for (int id : {kRepeatField, kKeyField, kDelayField}) {
         Edit(id).SetBackground(fieldBrush_);
+        Edit(id).SetTextColour(kFieldText);
     }
     SendMessageW(Edit(kRepeatField).Hwnd(), EM_LIMITTEXT, 5, 0);
     SendMessageW(Edit(kKeyField).Hwnd(), EM_LIMITTEXT, 1, 0);
@@ -138,7 +151,7 @@ bool CDlgMacro::CreateMacroPage(const MacroPageServices& services, HWND parent, 
 
     for (int id : {kMacroListId, kEventListId}) {
         CListBoxEx& list = List(id);
-        list.SetBackground(0, kListSelectedBackground);
+        list.SetBackground(kListBackground, kListSelectedBackground);
         list.SetTextColours(kListText, kListSelectedText);
         list.SetItemHeight(18);
         list.SetNotifyTarget(Hwnd(), true);
@@ -240,6 +253,11 @@ bool CDlgMacro::CheckRepeatCount() {
 }
 
 void CDlgMacro::CloseCategoryMenu() { CloseMenuEx(); }
+
+void CDlgMacro::SaveMacros() {
+    if (Hwnd()) KillTimer(Hwnd(), kSaveTimer);
+    if (library_) library_->SaveIfChanged();
+}
 
 void CDlgMacro::EndRecording() {
     if (!model_) return;
@@ -383,6 +401,10 @@ LRESULT CDlgMacro::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             CheckRepeatCount();
             return 0;
         }
+        if (wParam == kSaveTimer) {
+            SaveMacros();
+            return 0;
+        }
         break;
     case WM_LBUTTONDOWN:
         CloseMenuEx();
@@ -393,6 +415,7 @@ LRESULT CDlgMacro::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_DESTROY:
         KillTimer(Hwnd(), kRepeatTimer);
+        SaveMacros();
         break;
     default:
         break;

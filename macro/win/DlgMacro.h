@@ -40,6 +40,9 @@ public:
     bool Recording() const { return model_ && model_->Recording(); }
     // Leaving the page: a running recording stops and is stored.
     void EndRecording();
+    // Writes the macro library now when an edit has not been saved yet (leaving the page,
+    // closing the program); otherwise it is written once the edits have settled.
+    void SaveMacros();
     // Lists a category's macros (start-up: the user's own category) and remembers the selections.
     void FillList(int category);
     // After a language switch: the sheets and rectangles of the new layout and the new captions.
@@ -63,6 +66,7 @@ private:
     void SetEditText(int id, const std::u16string& text);
 
     std::unique_ptr<CMacroPageModel> model_;
+    CMacroLibrary* library_ = nullptr;
     std::filesystem::path installDir_;
     HBRUSH fieldBrush_ = nullptr;
     uint32_t shownMacroRevision_ = ~0u;

@@ -25,9 +25,9 @@ enum StatsControl : int {
 // The controls of the page; the progress bar starts at its level-0 width and follows the level.
 constexpr std::array<ControlRow, 3 + kTrophyLevelCount> BuildControlTable() {
     std::array<ControlRow, 3 + kTrophyLevelCount> table{};
-    table[0] = {kTrophyPicture, kTrophyRect, {}, ControlKind::Radio, {}, kTrophyHint};
+    table[0] = {kTrophyPicture, kTrophyRect, {}, ControlKind::Radio, "str_cups", kTrophyHint};
     table[1] = {kProgressBar, ProgressBarRect(0), {}, ControlKind::Radio, {}, 0};
-    table[2] = {kResetButton, kResetRect, {}, ControlKind::Button, {}, kResetHint};
+    table[2] = {kResetButton, kResetRect, {}, ControlKind::Button, "str_resetSts", kResetHint};
     for (int k = 0; k < kTrophyLevelCount; ++k)
         table[3 + k] = {kFirstMark + k, LevelMarkRect(k), {}, ControlKind::Radio, {}, 0};
     return table;
@@ -166,7 +166,8 @@ void CDlgSts::PaintOver(HDC dc) {
     // A language switch repaints every page: the captions follow it here, the pictures just after.
     RefreshCaptions();
     if (sheetsChinese_ != UiChinese()) PostMessageW(Hwnd(), kLanguageLooks, 0, 0);
-    const bool chinese = InstallChinese();
+    // The numbers stand in the boxes of the sheet on the screen, whatever the installation's language.
+    const bool chinese = sheetsChinese_;
     const HGDIOBJ oldFont = SelectObject(dc, numberFont_.Get());
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColour = SetTextColor(dc, kNumberColour);
@@ -186,7 +187,7 @@ LRESULT CDlgSts::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case msg::StatsMouseEvent:
         if (model_ && model_->Count(wParam)) {
             ShowLevel(false);
-            InvalidatePageRect(StatsNumberArea(InstallChinese()));
+            InvalidatePageRect(StatsNumberArea(sheetsChinese_));
         }
         return 0;
     case kLanguageLooks:
@@ -200,7 +201,7 @@ LRESULT CDlgSts::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_TIMER:
         if (wParam == kDistanceTimer) {
-            InvalidatePageRect(StatsDistanceArea(InstallChinese()));
+            InvalidatePageRect(StatsDistanceArea(sheetsChinese_));
             return 0;
         }
         break;

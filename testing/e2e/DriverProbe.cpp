@@ -21,6 +21,8 @@
 //                                             choose "Exit" in the window while holding the
 //                                             broadcast 300 ms; exit 0 when the window is gone
 //                                             within a second of the choice
+//   DriverProbe stall TITLE SECONDS           for SECONDS, send WM_NULL to the window every 10 ms and
+//                                             time each answer; print "samples N longest_ms L over_100ms K"
 //   DriverProbe second-copy-to-front EXE TITLE
 //                                             with a window of the probe in front, start EXE (a
 //                                             second copy); exit 0 when TITLE comes to the front
@@ -296,6 +298,36 @@ int SecondCopyToFront(const wchar_t* exe, const wchar_t* title) {
     return PumpUntil(3000, [&] { return GetForegroundWindow() == first && IsWindowVisible(first); }) ? 0 : 4;
 }
 
+// How long the window's thread takes to answer a sent message, sampled every 10 ms.
+int Stall(const wchar_t* title, const wchar_t* seconds) {
+    HWND w = FindWindowW(nullptr, title);
+    if (!w) return 1;
+    LARGE_INTEGER freq, start, before, after;
+    QueryPerformanceFrequency(&freq);
+    QueryPerformanceCounter(&start);
+    auto ms = [&](const LARGE_INTEGER& a, const LARGE_INTEGER& b) {
+        return 1000.0 * static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(freq.QuadPart);
+    };
+    const double total = 1000.0 * _wtoi(seconds);
+    int samples = 0, over = 0;
+    double longest = 0;
+    for (;;) {
+        QueryPerformanceCounter(&before);
+        if (ms(start, before) >= total || !IsWindow(w)) break;
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result);
+        QueryPerformanceCounter(&after);
+        const double answer = ms(before, after);
+        ++samples;
+        longest = std::max(longest, answer);
+        if (answer > 100.0) ++over;
+        const double spent = ms(before, after);
+        if (spent < 10.0) Sleep(static_cast<DWORD>(10.0 - spent));
+    }
+    std::printf("samples %d longest_ms %.0f over_100ms %d\n", samples, longest, over);
+    return samples > 0 ? 0 : 1;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -315,6 +347,7 @@ int wmain(int argc, wchar_t** argv) {
     if (verb == L"owner" && argc == 4) return Owner(argv[2], argv[3]);
     if (verb == L"rect" && argc == 3) return WindowRect(argv[2]);
     if (verb == L"exit-in-pointer-notice" && argc == 3) return ExitInPointerNotice(argv[2]);
+    if (verb == L"stall" && argc == 4) return Stall(argv[2], argv[3]);
     if (verb == L"second-copy-to-front" && argc == 4) return SecondCopyToFront(argv[2], argv[3]);
     return 2;
 }

@@ -51,6 +51,13 @@ LookChoice ChooseIrrButtonLook(const IrrBtnState& s, bool pressed, bool enabled)
     return {BtnLook::Normal, s.normalText};
 }
 
+int FittingCaptionHeight(int preferred, int smallest, int available, const std::function<int(int)>& widthAt) {
+    for (int h = preferred; h > smallest; --h) {
+        if (widthAt(h) <= available) return h;
+    }
+    return smallest;
+}
+
 Point IrrCaptionOrigin(Point centre, size_t length) {
     const int n = static_cast<int>(length);
     const int half = length > 5 ? 3 * n : 6 * n;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace n640 {
 
@@ -64,6 +65,11 @@ struct Point {
     int y;
     bool operator==(const Point&) const = default;
 };
+
+// The font height for a button's caption: the preferred height when the caption fits the width
+// available at it, else the largest smaller one down to smallest that fits, else smallest (the
+// caption is then cut with an ellipsis). widthAt(h) is the caption's width in the font of height h.
+int FittingCaptionHeight(int preferred, int smallest, int available, const std::function<int(int)>& widthAt);
 
 // Where an irregular button's caption starts, from the centre of its box and the caption's length
 // in characters.

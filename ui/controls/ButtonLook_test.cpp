@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace n640 {
 namespace {
 
@@ -79,6 +81,23 @@ TEST(IrrButtonLook, LatchedFollowsHighlightAndIgnoresDisabled) {
     const LookChoice hover = ChooseIrrButtonLook(free, false, true);
     EXPECT_EQ(hover.look, BtnLook::Hover);
     EXPECT_EQ(hover.text, kCaptionHover);
+}
+
+TEST(BitmapBtnLook, CaptionFontShrinksOnlyAsFarAsNeeded) {
+    // A caption 7 pixels wide per unit of font height, measured at each height asked for.
+    std::vector<int> asked;
+    const auto width = [&](int h) {
+        asked.push_back(h);
+        return 7 * h;
+    };
+    EXPECT_EQ(FittingCaptionHeight(14, 11, 98, width), 14);  // 98 fits at once
+    EXPECT_EQ(asked, std::vector<int>{14});
+    EXPECT_EQ(FittingCaptionHeight(14, 11, 97, width), 13);  // "Key combination" in a chooser tab
+    EXPECT_EQ(FittingCaptionHeight(14, 11, 84, width), 12);
+    asked.clear();
+    EXPECT_EQ(FittingCaptionHeight(14, 11, 40, width), 11);  // too long at any height: the smallest
+    EXPECT_EQ(asked, (std::vector<int>{14, 13, 12}));
+    EXPECT_EQ(FittingCaptionHeight(20, 20, 10, width), 20);  // nothing to shrink to
 }
 
 TEST(IrrButtonLook, CaptionStartsByLength) {

@@ -64,4 +64,17 @@ RepeatStep ScrollRepeatStep(int part, const ScrollState& s, const ScrollGeometry
     return g.HitTest(pointer) == part ? RepeatStep::Send : RepeatStep::Pause;
 }
 
+std::vector<TileSpan> TileSpans(int from, int to, int tile) {
+    std::vector<TileSpan> spans;
+    if (tile <= 0) return spans;
+    for (int at = from; at < to; at += tile) spans.push_back({at, to - at < tile ? to - at : tile});
+    return spans;
+}
+
+Rect WrappedWindowRect(int innerW, int innerH, int ownV, int ownH, bool vShown, bool hShown, bool leftBar) {
+    const int v = vShown ? ownV : 0, h = hShown ? ownH : 0;
+    const int left = leftBar ? -v : 0;
+    return {left, 0, left + innerW + v, innerH + h};
+}
+
 } // namespace n640

@@ -3,6 +3,10 @@
 // areas and the thumb lie, what a point hits, where a thumb drag leads and when the held-button
 // repeat goes on, pauses or stops. The Win32 bar draws and sends what this computes.
 
+#include <vector>
+
+#include "ui/controls/IrrShape.h"
+
 namespace n640 {
 
 struct ScrollState {
@@ -42,6 +46,22 @@ ScrollGeometry ComputeScrollGeometry(int length, int cell, const ScrollState& s)
 // The position a thumb drag leads to: offset is the pointer's movement along the bar since the
 // press, startPos the position at the press.
 int ScrollDragPosition(const ScrollState& s, int startPos, int offset, int length, int cell, int thumb);
+
+// A stretch [from, to) along the bar covered by copies of a tile-long piece of the bitmap: where
+// each copy starts and how much of it shows (the last one may be cut). Empty when there is no
+// room or no tile.
+struct TileSpan {
+    int start;
+    int length;
+    bool operator==(const TileSpan&) const = default;
+};
+std::vector<TileSpan> TileSpans(int from, int to, int tile);
+
+// Where a window wrapped in skin bars goes inside the visible area (innerW x innerH at 0, 0): its
+// own bars, while it shows them (ownV wide, ownH high; leftBar: the vertical one on the left), lie
+// just outside it. So its client area is always exactly the visible part, also while a short list
+// hides its bar, and a long entry ends in its ellipsis instead of being cut at the edge.
+Rect WrappedWindowRect(int innerW, int innerH, int ownV, int ownH, bool vShown, bool hShown, bool leftBar);
 
 enum class RepeatStep { Send, Pause, Stop };
 

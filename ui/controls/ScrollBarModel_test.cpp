@@ -104,5 +104,36 @@ TEST(ScrollBarModel, RepeatStopsAtTheEndsAndWhenTheThumbReachesThePointer) {
     EXPECT_EQ(ScrollRepeatStep(kScrollPageUp, last, gl, 150), RepeatStep::Stop);
 }
 
+TEST(ScrollBarModel, ThumbMiddleIsTiledWithACutLastPiece) {
+    // A 40-pixel thumb with 3-pixel caps and a 12-pixel middle piece (an 18-pixel cell).
+    EXPECT_EQ(TileSpans(3, 37, 12), (std::vector<TileSpan>{{3, 12}, {15, 12}, {27, 10}}));
+    EXPECT_EQ(TileSpans(3, 15, 12), (std::vector<TileSpan>{{3, 12}}));  // exactly one piece
+    EXPECT_EQ(TileSpans(3, 5, 12), (std::vector<TileSpan>{{3, 2}}));    // shorter than a piece
+    EXPECT_TRUE(TileSpans(3, 3, 12).empty());                            // caps only
+    EXPECT_TRUE(TileSpans(3, 40, 0).empty());                            // a cell of caps only
+}
+
+TEST(ScrollBarModel, WrappedWindowsClientIsTheVisiblePartWithOrWithoutItsOwnBars) {
+    // A 280 x 300 visible area, the system's own bars 17 pixels thick.
+    const struct {
+        bool v, h, left;
+        Rect expected;
+    } cases[] = {
+        {true, false, false, {0, 0, 297, 300}},   // a long list: its bar just right of the area
+        {false, false, false, {0, 0, 280, 300}},  // a short list hides its bar: no wider than the area
+        {true, false, true, {-17, 0, 280, 300}},  // the bar on the left
+        {false, false, true, {0, 0, 280, 300}},
+        {true, true, false, {0, 0, 297, 317}},
+        {false, true, false, {0, 0, 280, 317}},
+    };
+    for (const auto& c : cases) {
+        const Rect r = WrappedWindowRect(280, 300, 17, 17, c.v, c.h, c.left);
+        EXPECT_EQ(r, c.expected) << c.v << c.h << c.left;
+        // The client area (the window less the bars it shows) is the visible area.
+        EXPECT_EQ(r.Width() - (c.v ? 17 : 0), 280);
+        EXPECT_EQ(r.Height() - (c.h ? 17 : 0), 300);
+    }
+}
+
 } // namespace
 } // namespace n640

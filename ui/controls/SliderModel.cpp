@@ -56,6 +56,10 @@ std::optional<int> CSliderModel::Click(int x, int trackLeft, int trackRight) {
     const int offset = x - trackLeft;
     int value = width > 0 ? min_ + offset * (max_ - min_) / width : min_;
     value = TopStep(value, min_, max_, offset, width);
+    // The track's ends give the range's ends whatever its size: the plain formula never reaches
+    // the maximum inside the track, and the top step covers only a few short ranges.
+    if (width > 0 && offset >= width - 1) value = max_;
+    if (offset <= 0) value = min_;
     value = std::clamp(value, min_, std::max(min_, max_));
     SetPos(value);
     return value_;

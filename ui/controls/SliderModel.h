@@ -43,7 +43,8 @@ public:
     void Release() { pressed_ = false; }
 
     // A click on the track at page x, the track spanning [trackLeft, trackRight) on the page: the
-    // value to move to and post, or nothing when disabled.
+    // value to move to and post, or nothing when disabled. The first pixel gives the minimum, the
+    // last the maximum, those between min + offset * (max - min) / width with the top step below.
     std::optional<int> Click(int x, int trackLeft, int trackRight);
 
 private:

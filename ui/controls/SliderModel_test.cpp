@@ -53,7 +53,7 @@ TEST(SliderModel, TrackClickTopStep) {
         {3, 93, 2},    // r = 2.86
         {5, 94, 5},    // r = 4.76
         {5, 93, 4},    // r = 4.72
-        {7, 99, 6},    // no top-step rule for other maxima
+        {7, 98, 6},    // no top-step rule for other maxima
     };
     for (const Case& c : cases) {
         CSliderModel m = Track(1, c.max);
@@ -66,6 +66,38 @@ TEST(SliderModel, TrackClickTopStep) {
     // Clicks are in page coordinates, relative to the track's left edge.
     CSliderModel offset = Track(1, 10);
     EXPECT_EQ(offset.Click(298, 200, 300), 10);
+}
+
+TEST(SliderModel, TrackEndsReachEveryRangesEnds) {
+    // The ranges of the pages' sliders: pointer speed, sensor, red/green/blue, brightness, breath
+    // speed, cycle speed; over track widths around the pages' (127 to 202 pixels).
+    const struct {
+        int min, max;
+    } ranges[] = {{1, 20}, {1, 30}, {0, 255}, {1, 10}, {1, 5}, {1, 3}};
+    for (const auto& r : ranges) {
+        for (int width = 100; width <= 220; ++width) {
+            CSliderModel m = Track(r.min, r.max);
+            const int left = 300;
+            ASSERT_EQ(m.Click(left, left, left + width), r.min) << r.max << " width " << width;
+            ASSERT_EQ(m.Click(left + width - 1, left, left + width), r.max) << r.max << " width " << width;
+            EXPECT_EQ(m.Value(), r.max);
+            // Between the ends: never falling as the pointer moves right, and the plain formula
+            // (with the top step) one pixel before the end.
+            int last = r.min;
+            for (int x = 0; x < width; ++x) {
+                const int v = *m.Click(left + x, left, left + width);
+                ASSERT_GE(v, last) << r.max << " width " << width << " x " << x;
+                last = v;
+            }
+            const int before = width - 2;
+            EXPECT_EQ(m.Click(left + before, left, left + width),
+                      TopStep(r.min + before * (r.max - r.min) / width, r.min, r.max, before, width));
+        }
+    }
+    // The red slider's 127-pixel track: its last pixel was 252 before the ends rule.
+    CSliderModel red = Track(0, 255);
+    EXPECT_EQ(red.Click(126, 0, 127), 255);
+    EXPECT_EQ(red.Click(125, 0, 127), 250);
 }
 
 TEST(SliderModel, DragMovesByThePointerOffsetAndClamps) {

@@ -62,8 +62,8 @@ bool CBitmapEdit::Create(DWORD style, const RECT& rect, HWND parent, int id, int
 }
 
 HBRUSH CBitmapEdit::OnCtlColor(HDC dc) const {
-    SetTextColor(dc, kTextColour);
-    SetBkColor(dc, kTextColour);
+    SetTextColor(dc, textColour_);
+    SetBkColor(dc, textColour_);
     SetBkMode(dc, TRANSPARENT);
     return background_ ? background_ : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
 }

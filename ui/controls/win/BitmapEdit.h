@@ -36,6 +36,7 @@ public:
     bool OnReflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     HWND Hwnd() const { return hwnd_; }
     void SetBackground(HBRUSH brush) { background_ = brush; }
+    void SetTextColour(COLORREF colour) { textColour_ = colour; }
     // Answer to WM_CTLCOLOREDIT / WM_CTLCOLORSTATIC for this box.
     HBRUSH OnCtlColor(HDC dc) const;
     static constexpr COLORREF kTextColour = 0x00675F58;
@@ -43,6 +44,7 @@ public:
 private:
     HWND hwnd_ = nullptr;
     HBRUSH background_ = nullptr;
+    COLORREF textColour_ = kTextColour;
     CFontHandle font_;
 };
 

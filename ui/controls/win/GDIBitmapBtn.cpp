@@ -211,11 +211,21 @@ void CGDIBitmapBtn::Paint(HDC dc, const RECT& client) {
     } else {
         FillRect(mem, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     }
-    CFontHandle font(SkinFont(bigFont_ ? 20 : 14, 300));
+    RECT text{client.left + 8, client.top, client.right - 5, client.bottom};
+    // A caption too long for the button is drawn a little smaller before it is cut.
+    const int preferred = bigFont_ ? 20 : 14;
+    const int height = FittingCaptionHeight(preferred, preferred - 3, text.right - text.left, [&](int h) {
+        CFontHandle trial(SkinFont(h, 300));
+        HGDIOBJ old = SelectObject(mem, trial.Get());
+        SIZE size{};
+        GetTextExtentPoint32W(mem, W(caption_), static_cast<int>(caption_.size()), &size);
+        SelectObject(mem, old);
+        return static_cast<int>(size.cx);
+    });
+    CFontHandle font(SkinFont(height, 300));
     HGDIOBJ oldFont = SelectObject(mem, font.Get());
     SetBkMode(mem, TRANSPARENT);
     SetTextColor(mem, choice.text);
-    RECT text{client.left + 8, client.top, client.right - 5, client.bottom};
     DrawTextW(mem, W(caption_), -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     SelectObject(mem, oldFont);
     BitBlt(dc, 0, 0, w, h, mem, 0, 0, SRCCOPY);

@@ -9,6 +9,18 @@
 #include "ui/controls/win/SkinImage.h"
 
 namespace n640::win {
+namespace {
+
+// The thumb and the track cover the slider's place on the page: their moves go on to the window
+// below (in its coordinates), so that the page's hover hints see the pointer over a slider too.
+void ForwardMouseMove(HWND from, HWND to, WPARAM keys, LPARAM lParam) {
+    if (!to) return;
+    POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    MapWindowPoints(from, to, &p, 1);
+    PostMessageW(to, WM_MOUSEMOVE, keys, MAKELPARAM(p.x, p.y));
+}
+
+} // namespace
 
 CPngHSlider::CPngHSlider() = default;
 CPngHSlider::~CPngHSlider() { Destroy(); }
@@ -97,6 +109,7 @@ LRESULT CPngHSlider::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 PostMessageW(owner_, msg::SliderPosition, static_cast<WPARAM>(*value), id_);
             }
         }
+        ForwardMouseMove(Hwnd(), owner_, wParam, lParam);
         return 0;
     case WM_LBUTTONUP:
         if (model_.Pressed()) {
@@ -184,6 +197,9 @@ LRESULT CPngHSliderBar::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
+    case WM_MOUSEMOVE:
+        ForwardMouseMove(Hwnd(), GetParent(Hwnd()), wParam, lParam);
+        return 0;
     case msg::SliderPosition:
         // The thumb's drags, relayed with the track's own id.
         PostMessageW(GetParent(Hwnd()), msg::SliderPosition, wParam, id_);

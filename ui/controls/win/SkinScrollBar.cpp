@@ -11,6 +11,7 @@ constexpr UINT_PTR kRepeatTimer = 1;
 constexpr UINT_PTR kRefreshTimer = 2;
 constexpr UINT kRefreshMs = 500;
 constexpr UINT kDropWrapping = WM_USER + 101;
+constexpr UINT kRelayout = WM_USER + 102;
 constexpr wchar_t kWrapProp[] = L"N640.SkinScrollWnd";
 constexpr int kHorizontalBarId = 100;
 constexpr int kVerticalBarId = 101;
@@ -216,7 +217,7 @@ void CSkinScrollBar::Paint(HDC dc) {
         DrawCell(mem, base + 0, RowOf(kScrollLineUp), span(0, g.arrow));
         DrawCell(mem, base + 1, RowOf(kScrollLineDown), span(g.length - g.arrow, g.length));
         if (g.thumb > 0 && IsWindowEnabled(Hwnd())) {
-            // The thumb: 3-pixel end caps from the cell's ends and its middle stretched between them.
+            // The thumb: 3-pixel end caps from the cell's ends and its middle piece tiled between them.
             const int row = state_.trackPos >= 0 ? 2 : RowOf(kScrollThumb);
             const int s = g.thumbStart, e = g.thumbStart + g.thumb;
             HDC cell = CreateCompatibleDC(mem);
@@ -226,13 +227,13 @@ void CSkinScrollBar::Paint(HDC dc) {
             SetStretchBltMode(mem, COLORONCOLOR);
             if (vertical_) {
                 StretchBlt(mem, 0, s, cross, cap, cell, sx, sy, cellW_, cap, SRCCOPY);
-                StretchBlt(mem, 0, s + cap, cross, g.thumb - 2 * cap, cell, sx, sy + cap, cellW_, cellH_ - 2 * cap,
-                           SRCCOPY);
+                for (const TileSpan& t : TileSpans(s + cap, e - cap, cellH_ - 2 * cap))
+                    StretchBlt(mem, 0, t.start, cross, t.length, cell, sx, sy + cap, cellW_, t.length, SRCCOPY);
                 StretchBlt(mem, 0, e - cap, cross, cap, cell, sx, sy + cellH_ - cap, cellW_, cap, SRCCOPY);
             } else {
                 StretchBlt(mem, s, 0, cap, cross, cell, sx, sy, cap, cellH_, SRCCOPY);
-                StretchBlt(mem, s + cap, 0, g.thumb - 2 * cap, cross, cell, sx + cap, sy, cellW_ - 2 * cap, cellH_,
-                           SRCCOPY);
+                for (const TileSpan& t : TileSpans(s + cap, e - cap, cellW_ - 2 * cap))
+                    StretchBlt(mem, t.start, 0, t.length, cross, cell, sx + cap, sy, t.length, cellH_, SRCCOPY);
                 StretchBlt(mem, e - cap, 0, cap, cross, cell, sx + cellW_ - cap, sy, cap, cellH_, SRCCOPY);
             }
             SelectObject(cell, oldCell);
@@ -307,10 +308,14 @@ void CSkinScrollWnd::Layout() {
         SetWindowPos(vbar_.Hwnd(), nullptr, left ? 0 : innerW, 0, cell, innerH, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (hasH_) SetWindowPos(hbar_.Hwnd(), nullptr, limitX, innerH, innerW, cell, SWP_NOZORDER | SWP_NOACTIVATE);
-    // The window's own bars lie just outside "LIMIT", so only the skin bars are seen.
-    const int ownV = hasV_ ? GetSystemMetrics(SM_CXVSCROLL) : 0;
-    const int ownH = hasH_ ? GetSystemMetrics(SM_CYHSCROLL) : 0;
-    SetWindowPos(wrapped_, nullptr, left ? -ownV : 0, 0, innerW + ownV, innerH + ownH, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The window's own bars, while it shows them, lie just outside "LIMIT", so only the skin bars
+    // are seen and its client area is the visible part.
+    const LONG style = GetWindowLongW(wrapped_, GWL_STYLE);
+    ownVShown_ = (style & WS_VSCROLL) != 0;
+    ownHShown_ = (style & WS_HSCROLL) != 0;
+    const Rect w = WrappedWindowRect(innerW, innerH, GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL),
+                                     ownVShown_, ownHShown_, left);
+    SetWindowPos(wrapped_, nullptr, w.left, w.top, w.Width(), w.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     Invalidate();
 }
 
@@ -352,7 +357,16 @@ LRESULT CALLBACK CSkinScrollWnd::WrappedProc(HWND hwnd, UINT message, WPARAM wPa
         return CallWindowProcW(previous, hwnd, message, wParam, lParam);
     }
     const LRESULT result = CallWindowProcW(previous, hwnd, message, wParam, lParam);
-    if (!self->scrolling_ && self->wrapped_ == hwnd) self->Refresh();
+    if (self->wrapped_ == hwnd) {
+        // A list shows or hides its own bar as entries come and go: the window is placed again.
+        const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+        // Placed from the frame's queue, not from inside the list's own bar change.
+        if ((((style & WS_VSCROLL) != 0) != self->ownVShown_ || ((style & WS_HSCROLL) != 0) != self->ownHShown_) &&
+            !self->relayoutPosted_ && self->Hwnd()) {
+            self->relayoutPosted_ = PostMessageW(self->Hwnd(), kRelayout, 0, 0) != FALSE;
+        }
+        if (!self->scrolling_) self->Refresh();
+    }
     return result;
 }
 
@@ -412,6 +426,10 @@ LRESULT CSkinScrollWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case kDropWrapping:
         if (!wrapped_) Destroy();
+        return 0;
+    case kRelayout:
+        relayoutPosted_ = false;
+        Layout();
         return 0;
     default:
         return Default(message, wParam, lParam);

@@ -81,6 +81,8 @@ private:
     HBITMAP strip_ = nullptr;
     bool hasV_ = false, hasH_ = false;
     bool scrolling_ = false;
+    bool ownVShown_ = false, ownHShown_ = false;  // the wrapped window's own bars at the last layout
+    bool relayoutPosted_ = false;
     int corner_ = 0;  // 0 none, 1 bottom left, 2 bottom right
 };
 

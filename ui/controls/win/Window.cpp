@@ -7,6 +7,7 @@
 
 #include "i18n/LanguageTable.h"
 #include "platform/Poster.h"
+#include "ui/controls/ModalOwners.h"
 
 namespace n640::win {
 namespace {
@@ -192,9 +193,11 @@ bool PreTranslateChain(MSG& msg) {
 }
 
 INT_PTR CWindow::RunModal(HWND owner, bool show) {
-    modalOwner_ = (owner && IsWindowEnabled(owner)) ? owner : nullptr;
+    // Loops over the same owner nest (a box over the window while the progress dialog runs): the
+    // owner is enabled again when the last of them ends.
+    modalOwner_ = owner;
     hideOnEnd_ = owner != nullptr;
-    if (modalOwner_) EnableWindow(modalOwner_, FALSE);
+    if (owner && CModalOwners::Instance().Open(owner, IsWindowEnabled(owner) != FALSE)) EnableWindow(owner, FALSE);
     if (show && hwnd_) {
         ShowWindow(hwnd_, SW_SHOW);
         UpdateWindow(hwnd_);
@@ -223,7 +226,7 @@ INT_PTR CWindow::RunModal(HWND owner, bool show) {
 void CWindow::ReleaseOwner() {
     // Re-enable the owner before hiding so that activation goes back to it.
     if (modalOwner_) {
-        EnableWindow(modalOwner_, TRUE);
+        if (CModalOwners::Instance().Close(modalOwner_)) EnableWindow(modalOwner_, TRUE);
         modalOwner_ = nullptr;
     }
     if (hideOnEnd_ && hwnd_) ShowWindow(hwnd_, SW_HIDE);

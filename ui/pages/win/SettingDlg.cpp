@@ -27,12 +27,12 @@ constexpr Rect kTabPageRect{21, 74, 391, 243};
 
 constexpr ControlRow kFace[] = {
     {.id = kClose, .en = {383, 1, 411, 24}},
-    {.id = kTabFirst, .en = {0, 37, 110, 64}, .kind = ControlKind::Radio},
-    {.id = kTabFirst + 1, .en = {111, 37, 207, 64}, .kind = ControlKind::Radio},
-    {.id = kTabFirst + 2, .en = {208, 37, 303, 64}, .kind = ControlKind::Radio},
-    {.id = kTabFirst + 3, .en = {304, 37, 412, 64}, .kind = ControlKind::Radio},
+    {.id = kTabFirst, .en = {0, 37, 110, 64}, .kind = ControlKind::Radio, .tooltip = "str_key_com"},
+    {.id = kTabFirst + 1, .en = {111, 37, 207, 64}, .kind = ControlKind::Radio, .tooltip = "str_macro_set"},
+    {.id = kTabFirst + 2, .en = {208, 37, 303, 64}, .kind = ControlKind::Radio, .tooltip = "str_basic"},
+    {.id = kTabFirst + 3, .en = {304, 37, 412, 64}, .kind = ControlKind::Radio, .tooltip = "str_advance"},
     {.id = kDisable, .en = {23, 258, 42, 277}, .kind = ControlKind::Check},
-    {.id = kDefault, .en = {238, 254, 315, 289}},
+    {.id = kDefault, .en = {238, 254, 315, 289}, .tooltip = "str_default_setting"},
     {.id = kOk, .en = {316, 254, 393, 289}},
 };
 constexpr std::string_view kTabKeys[] = {"str_key_com", "str_macro_set", "str_basic", "str_advance"};
@@ -68,10 +68,10 @@ constexpr ControlRow kAdvancedTab[] = {
     {.id = kRadioFirst + 1, .en = kRows[1].radio, .kind = ControlKind::Radio},
     {.id = kRadioFirst + 2, .en = kRows[2].radio, .kind = ControlKind::Radio},
     {.id = kRadioFirst + 3, .en = kRows[3].radio, .kind = ControlKind::Radio},
-    {.id = kBrowseFirst, .en = kRows[0].browse},
-    {.id = kBrowseFirst + 1, .en = kRows[1].browse},
-    {.id = kBrowseFirst + 2, .en = kRows[2].browse},
-    {.id = kBrowseFirst + 3, .en = kRows[3].browse},
+    {.id = kBrowseFirst, .en = kRows[0].browse, .tooltip = "str_browse"},
+    {.id = kBrowseFirst + 1, .en = kRows[1].browse, .tooltip = "str_browse"},
+    {.id = kBrowseFirst + 2, .en = kRows[2].browse, .tooltip = "str_browse"},
+    {.id = kBrowseFirst + 3, .en = kRows[3].browse, .tooltip = "str_browse"},
 };
 
 // The list colours of the macro and basic tabs.
@@ -320,7 +320,9 @@ void CSettingDlg::Finish(ChooserEnd end) {
 void CSettingDlg::PaintFace(HDC dc) {
     DrawTextIn(dc, LangText("str_panel"), RECT{75, 1, 317, 20}, DT_CENTER);
     DrawTextIn(dc, LangText("str_cur_function") + model_->CurrentLabel(), RECT{5, 16, 180, 38}, DT_LEFT | DT_END_ELLIPSIS);
-    DrawTextIn(dc, LangText("str_disable"), RECT{46, 258, 232, 278}, DT_LEFT | DT_END_ELLIPSIS);
+    // The box's caption starts in its 60-pixel place and runs on to the right as far as it needs
+    // (every language's fits before the Default button).
+    DrawTextIn(dc, LangText("str_disable"), RECT{46, 258, 106, 278}, DT_LEFT | DT_NOCLIP);
 }
 
 void CSettingDlg::PaintKeyTab(HDC dc) {

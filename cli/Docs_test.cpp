@@ -1,0 +1,164 @@
+// The manual page and the bash completion come from the command table: every command of the
+// table is in both, the completion offers what the table and the help name, and the page formats
+// without a warning.
+
+#include "cli/Docs.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/Commands.h"
+#include "cli/Help.h"
+
+namespace n640::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ShellRun {
+    int status;
+    std::string out;
+};
+
+ShellRun Shell(const std::string& command) {
+    ShellRun r{-1, {}};
+    FILE* p = ::popen(command.c_str(), "r");
+    if (p == nullptr) return r;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+    r.status = ::pclose(p);
+    return r;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) words.push_back(w);
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> words) {
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
+class DocsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("n640ctl-docs-test-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        std::ofstream(dir_ / "completion") << BashCompletion();
+        std::ofstream(dir_ / "n640ctl.1") << ManPage("9.8.7", "2026-12-13");
+        fs::create_directories(dir_ / "files" / "sub");
+        std::ofstream(dir_ / "files" / "p1.cfg") << "x";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    // What bash completes for the command line, the last word being the one completed.
+    std::vector<std::string> Complete(const std::vector<std::string>& line) {
+        // The words go to bash as arguments; none of the test's words holds a quote.
+        std::string words = " n640ctl";
+        for (const std::string& w : line) words += " '" + w + "'";
+        const ShellRun r = Shell("cd '" + (dir_ / "files").string() + "' && bash --norc -c 'source \"$0\"; COMP_WORDS=(\"$@\"); "
+                                 "COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _n640ctl; printf \"%s\\n\" \"${COMPREPLY[@]}\"' '" +
+                                 (dir_ / "completion").string() + "'" + words + " 2>&1");
+        EXPECT_EQ(r.status, 0) << r.out;
+        return Words(r.out);
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(DocsTest, EveryCommandOfTheTableIsInTheManualPageAndTheCompletion) {
+    const std::string man = ManPage("9.8.7", "2026-12-13");
+    std::vector<std::string> names;
+    for (const CommandRow& c : CommandTable()) {
+        SCOPED_TRACE(std::string(c.name));
+        names.emplace_back(c.name);
+        // Each command heads an entry of the COMMANDS section.
+        EXPECT_NE(man.find(".TP\n\\fB" + std::string(c.name) + "\\fR"), std::string::npos);
+        EXPECT_LT(man.find(".SH COMMANDS"), man.find(".TP\n\\fB" + std::string(c.name) + "\\fR"));
+    }
+    EXPECT_EQ(Complete({""}), Sorted(names));
+    EXPECT_EQ(Complete({"--data-dir", "/tmp", "s"}), (std::vector<std::string>{"select", "set", "show", "sim", "slots"}));
+}
+
+TEST_F(DocsTest, CompletionOffersSubcommandsSettingsOptionsAndValues) {
+    const std::vector<std::string> settings = SettingNames();
+    struct Case {
+        std::vector<std::string> line;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {{"macros", ""}, {"delete", "list", "rename", "show"}},
+        {{"sim", ""}, {"reset", "show"}},
+        {{"lang", ""}, {"check", "get"}},
+        {{"update", ""}, {"check"}},
+        {{"set", "p1.cfg", "wheel"}, {"wheel-lines"}},
+        {{"--lang", ""}, {"en", "sc"}},
+        {{"apply", "--lang", ""}, {"en", "sc"}},
+        {{"--device", "s"}, {"sim"}},
+        {{"--data-dir", ""}, {"sub"}},
+        {{"show", "p"}, {"p1.cfg"}},
+        {{"sim", "show", ""}, {"p1.cfg", "sub"}},
+        {{"update", "check", "--d"}, {"--data-dir", "--device", "--download"}},
+        {{"slots", "--"}, {"--data-dir", "--device", "--help"}},
+        {{"--data-dir", "/tmp", "new", "x", "--"}, {"--data-dir", "--device", "--help", "--lang"}},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& w : c.line) line += w + " ";
+        SCOPED_TRACE(line);
+        EXPECT_EQ(Complete(c.line), Sorted(c.expected));
+    }
+    EXPECT_EQ(Complete({"set", "p1.cfg", ""}), Sorted(settings));
+    // Every global option of the help, and every option a command's usage names, is offered.
+    const std::vector<std::string> global = Complete({"--"});
+    for (const char* option : {"--data-dir", "--device", "--macros", "--lang", "--help"}) {
+        EXPECT_TRUE(std::binary_search(global.begin(), global.end(), option)) << option;
+    }
+    for (const CommandRow& c : CommandTable()) {
+        const std::vector<std::string> offered = Complete({std::string(c.name), "--"});
+        for (const std::string& option : OptionsOf(c.name)) {
+            EXPECT_TRUE(std::binary_search(offered.begin(), offered.end(), option)) << c.name << " " << option;
+        }
+    }
+}
+
+TEST_F(DocsTest, ManualPageIsAsciiAndFormatsWithoutWarnings) {
+    const std::string man = ManPage("9.8.7", "2026-12-13");
+    EXPECT_EQ(man.rfind(".\\\"", 0), 0u);
+    EXPECT_NE(man.find(".TH N640CTL 1 \"2026-12-13\" \"n640ctl 9.8.7\""), std::string::npos);
+    EXPECT_TRUE(std::all_of(man.begin(), man.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+    // Every section a user looks for.
+    for (const char* section : {".SH NAME\n", ".SH SYNOPSIS\n", ".SH DESCRIPTION\n", ".SH COMMANDS\n", ".SH OPTIONS\n",
+                                ".SH ENVIRONMENT\n", ".SH FILES\n", ".SH JSON OUTPUT\n", ".SH EXIT STATUS\n", ".SH SEE ALSO\n"}) {
+        EXPECT_NE(man.find(section), std::string::npos) << section;
+    }
+    // groff reports every warning (-ww); the page renders to text without one.
+    const ShellRun r = Shell("groff -man -Tascii -P-cbu -ww '" + (dir_ / "n640ctl.1").string() + "' 2>&1 >'" +
+                        (dir_ / "n640ctl.txt").string() + "'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    std::ifstream in(dir_ / "n640ctl.txt");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The rendered page keeps the help's words: options, fault names and the set table.
+    for (const char* shown : {"--data-dir DIR", "--version", "N640_SIM_FAIL=COMMAND", "wheel-lines 1..30|screen",
+                              "macros list [CATEGORY] | show ID", "/usr/lib/udev/rules.d/70-n640.rules"}) {
+        EXPECT_NE(text.find(shown), std::string::npos) << shown;
+    }
+}
+
+} // namespace
+} // namespace n640::cli
