@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -126,7 +127,8 @@ public:
         return denyReplace ? FileStatus::AccessDenied : CSystemFiles::Replace(from, to);
     }
     std::u16string LastError() const override { return u"Access is denied."; }
-    bool denyCreate = false, denyWrite = false, denyReplace = false;
+    // Set by the test, read by the worker.
+    std::atomic<bool> denyCreate{false}, denyWrite{false}, denyReplace{false};
 };
 
 class CStarter final : public IProgramStarter {
@@ -497,7 +499,8 @@ TEST_F(UpdateCheckTest, AFailedLocalWriteIsToldAsSuchAndNotAsUpToDate) {
         EXPECT_EQ(server.Requests().size(), c.online ? 1u : 0u);
         EXPECT_FALSE(std::filesystem::exists(files.description));
     }
-    diskFiles.denyCreate = diskFiles.denyWrite = false;
+    diskFiles.denyCreate = false;
+    diskFiles.denyWrite = false;
     server.diskFull = false;
 
     // The image: it arrives, but cannot take its place.
@@ -505,9 +508,9 @@ TEST_F(UpdateCheckTest, AFailedLocalWriteIsToldAsSuchAndNotAsUpToDate) {
     server.Serve(kImageAddress, kImage);
     boxes.shown.clear();
     boxes.answers = {kInfoOk};
+    diskFiles.denyReplace = true;  // only the image is put in place through these files
     check.CheckForUpdate();
     Deliver();
-    diskFiles.denyReplace = true;
     Deliver();
     diskFiles.denyReplace = false;
     ASSERT_EQ(boxes.shown.size(), 2u);

@@ -124,6 +124,13 @@ bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path&
         return result;
     };
 
+    // A blocking call that failed because its share of the deadline ran out says so.
+    auto transferFailed = [&](const char* call) {
+        std::string text = CallFailed(call);
+        if (budget.Expired(CTransferBudget::Clock::now()))
+            text = "time limit of " + std::to_string(limits_.totalTimeoutMs) + " ms reached (" + text + ")";
+        return text;
+    };
     // Before each blocking call: out of time is a failure, and the call may only take what is left.
     auto inTime = [&] {
         if (budget.Expired(CTransferBudget::Clock::now())) {
@@ -137,12 +144,12 @@ bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path&
     };
     if (!inTime()) return finish(false);
     if (!WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
-        error_ = CallFailed("WinHttpSendRequest");
+        error_ = transferFailed("WinHttpSendRequest");
         return finish(false);
     }
     if (!inTime()) return finish(false);
     if (!WinHttpReceiveResponse(request, nullptr)) {
-        error_ = CallFailed("WinHttpReceiveResponse");
+        error_ = transferFailed("WinHttpReceiveResponse");
         return finish(false);
     }
     DWORD status = 0;
@@ -186,9 +193,17 @@ bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path&
             ok = false;
             break;
         }
+        // Only what has arrived is read, so that no call waits for a full buffer past the deadline.
+        DWORD available = 0;
+        if (!WinHttpQueryDataAvailable(request, &available)) {
+            error_ = transferFailed("WinHttpQueryDataAvailable");
+            ok = false;
+            break;
+        }
+        if (available == 0) break;
         DWORD got = 0;
-        if (!WinHttpReadData(request, buffer, sizeof buffer, &got)) {
-            error_ = CallFailed("WinHttpReadData");
+        if (!WinHttpReadData(request, buffer, std::min<DWORD>(available, sizeof buffer), &got)) {
+            error_ = transferFailed("WinHttpReadData");
             ok = false;
             break;
         }

@@ -37,6 +37,14 @@ public:
             for (;;) {
                 SOCKET client = accept(listen_, nullptr, nullptr);
                 if (client == INVALID_SOCKET) return;
+                if (stop_.load()) {
+                    closesocket(client);
+                    return;
+                }
+                // A client that stopped reading must not hold the server (and the test) forever.
+                const DWORD sendLimitMs = 2000;
+                setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&sendLimitMs),
+                           sizeof sendLimitMs);
                 char request[4096];
                 recv(client, request, sizeof request, 0);
                 answer_(client);
@@ -45,8 +53,18 @@ public:
         });
     }
     ~CLocalServer() {
-        closesocket(listen_);
+        // Wakes the waiting accept with a connection of our own rather than relying on a close
+        // from another thread to end it.
+        stop_.store(true);
+        SOCKET wake = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<u_short>(port_));
+        connect(wake, reinterpret_cast<sockaddr*>(&address), sizeof address);
         thread_.join();
+        closesocket(wake);
+        closesocket(listen_);
         WSACleanup();
     }
     std::u16string Address() const {
@@ -58,6 +76,7 @@ private:
     std::function<void(SOCKET)> answer_;
     SOCKET listen_ = INVALID_SOCKET;
     int port_ = 0;
+    std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 
