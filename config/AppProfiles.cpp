@@ -120,14 +120,15 @@ CAppProfiles CAppProfiles::Parse(std::string_view bytes) {
         const size_t end = bytes.find('\n');
         std::string_view raw = bytes.substr(0, end);
         bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-        if (!raw.empty() && raw.back() == '\r') {
-            raw.remove_suffix(1);
-            if (first) result.crlf_ = true;
-        }
+        const bool crlf = !raw.empty() && raw.back() == '\r';
+        if (crlf) raw.remove_suffix(1);
+        if (first) result.crlf_ = crlf;
         first = false;
         ++number;
 
         Line line;
+        // A last line without an ending gets the file's.
+        line.crlf = end == std::string_view::npos && !crlf ? result.crlf_ : crlf;
         line.text = std::string(raw);
         auto bad = [&](std::string reason) {
             result.bad_.push_back(AppProfilesBadLine{number, line.text, std::move(reason)});
@@ -192,8 +193,8 @@ CAppProfiles CAppProfiles::Parse(std::string_view bytes) {
 std::string CAppProfiles::Text() const {
     std::string out;
     if (bom_) out += kBom;
-    const std::string_view ending = crlf_ ? "\r\n" : "\n";
     for (const Line& line : lines_) {
+        const std::string_view ending = line.crlf ? "\r\n" : "\n";
         switch (line.kind) {
         case Line::Kind::Verbatim: out += line.text; break;
         case Line::Kind::Default: out += "default = " + std::to_string(line.slot); break;
@@ -270,7 +271,7 @@ bool CAppProfiles::SameRule(const AppRule& rule, AppRuleKind kind, std::u16strin
 bool CAppProfiles::Link(AppRuleKind kind, std::u16string_view pattern, int slot) {
     if (slot < 1 || slot > 5) return false;
     std::u16string stored(Trim16(pattern));
-    if (kind == AppRuleKind::Program) stored = ProgramFileName(stored);
+    if (kind == AppRuleKind::Program) stored = Trim16(ProgramFileName(stored));
     // The rule must read back as written: one line of valid text without control characters.
     if (stored.empty() || Utf8ToUtf16(Utf16ToUtf8(stored)) != stored ||
         std::any_of(stored.begin(), stored.end(), [](char16_t c) { return c < 0x20 || c == 0x7F; }))
@@ -282,6 +283,7 @@ bool CAppProfiles::Link(AppRuleKind kind, std::u16string_view pattern, int slot)
         }
     }
     Line line;
+    line.crlf = crlf_;
     line.kind = Line::Kind::Rule;
     line.rule = AppRule{kind, std::move(stored), slot};
     lines_.push_back(std::move(line));
@@ -290,7 +292,7 @@ bool CAppProfiles::Link(AppRuleKind kind, std::u16string_view pattern, int slot)
 
 int CAppProfiles::Unlink(AppRuleKind kind, std::u16string_view pattern) {
     std::u16string wanted(Trim16(pattern));
-    if (kind == AppRuleKind::Program) wanted = ProgramFileName(wanted);
+    if (kind == AppRuleKind::Program) wanted = Trim16(ProgramFileName(wanted));
     const auto removed = std::erase_if(lines_, [&](const Line& line) {
         return line.kind == Line::Kind::Rule && SameRule(line.rule, kind, wanted);
     });
@@ -309,6 +311,7 @@ bool CAppProfiles::SetDefault(std::optional<int> slot) {
         return true;
     }
     Line line;
+    line.crlf = crlf_;
     line.kind = Line::Kind::Default;
     line.slot = *slot;
     lines_.push_back(std::move(line));

@@ -73,8 +73,8 @@ class CAppProfiles {
 public:
     // Reads the text of the file. Never fails: what is not understood becomes a bad line.
     static CAppProfiles Parse(std::string_view bytes);
-    // The text of the file: comments and bad lines as they were, rules in their written form, the
-    // line endings and a leading byte-order mark as the file had them.
+    // The text of the file: comments and bad lines as they were, rules in their written form, each
+    // line's ending and a leading byte-order mark as the file had them (every line ends in one).
     std::string Text() const;
 
     // The file in the data directory.
@@ -111,13 +111,14 @@ private:
         std::string text;  // Verbatim: the line as read
         AppRule rule;      // Rule
         int slot = 0;      // Default
+        bool crlf = false;  // ended in CR LF (written back so; new lines follow the first line)
     };
     static bool SameRule(const AppRule& rule, AppRuleKind kind, std::u16string_view pattern);
 
     std::vector<Line> lines_;
     std::vector<AppProfilesBadLine> bad_;
     bool bom_ = false;
-    bool crlf_ = false;
+    bool crlf_ = false;  // the first line ended in CR LF
 };
 
 // Decides when the profile follows the program in front. Single-threaded: the owner feeds it the

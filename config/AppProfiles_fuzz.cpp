@@ -33,14 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The last line of the input as a title: matching ends, whatever the patterns are.
     const size_t cut = bytes.rfind('\n');
-    const std::u16string title = Utf8ToUtf16(cut == std::string::npos ? bytes : bytes.substr(cut + 1));
+    std::u16string title = Utf8ToUtf16(cut == std::string::npos ? bytes : bytes.substr(cut + 1));
+    // Link trims the pattern, as the reader trims the line: the title is taken trimmed too.
+    while (!title.empty() && (title.back() == u' ' || title.back() == u'\t')) title.pop_back();
+    while (!title.empty() && (title.front() == u' ' || title.front() == u'\t')) title.erase(0, 1);
     ForegroundWindow window;
     window.title = title;
     window.programs.push_back(title);
     const auto slot = p.Match(window);
     FuzzCheck(!slot || (*slot >= 1 && *slot <= 5));
 
-    // The same text linked as a title pattern and as a program reads back as linked.
+    // The same text linked as a title pattern and as a program reads back as linked (a pattern
+    // matches its own text).
     const int linkSlot = static_cast<int>(size % 5) + 1;
     for (const AppRuleKind kind : {AppRuleKind::Title, AppRuleKind::Program}) {
         if (!p.Link(kind, title, linkSlot)) continue;

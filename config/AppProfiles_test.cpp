@@ -103,6 +103,10 @@ TEST(AppProfilesFile, KeepsByteOrderMarkAndLineEndings) {
     EXPECT_EQ(p.Text(), text);
     ASSERT_TRUE(p.Link(AppRuleKind::Title, u"x", 2));
     EXPECT_EQ(p.Text(), text + "title x = 2\r\n");
+    // Each line keeps its own ending, also a CR that belongs to the line's text.
+    const std::string mixed = "# lf\nprogram b = 2\r\nodd\r\r\n";
+    EXPECT_EQ(CAppProfiles::Parse(mixed).Text(), mixed);
+    EXPECT_EQ(CAppProfiles::Parse(mixed).BadLines().at(0).text, "odd\r");
     // A last line without its line ending is still read.
     EXPECT_EQ(CAppProfiles::Parse("default = 3").DefaultSlot(), 3);
 }
