@@ -236,6 +236,7 @@ std::string WindowText(const ForegroundWindow& w) {
 // only when the mouse took it are the profile and ConfigInfo.cfg saved. False after a message.
 bool Switch(CSession& s, int slot, const ForegroundWindow& window, IPointerSettings& pointer, bool trace) {
     const std::string what = "profile " + std::to_string(slot) + " for " + WindowText(window);
+    if (trace) s.err() << "trace " << s.clock().TickMs() << " switch " << slot << "\n" << std::flush;
     CDirectoryLock lock;
     if (lock.Acquire(s.DataDir(), 5000) != CDirectoryLock::Result::Locked) {
         s.err() << "could not switch to " << what << ": the data directory is busy (" << lock.Error() << ")\n";
