@@ -146,7 +146,7 @@ const std::vector<CommandRow>& CommandTable() {
                      "cut to its file name; a Wine program's NAME.exe), PATTERN a window title where * stands for\n"
                      "any text and ? for one character. A program or pattern linked before takes the new N in its\n"
                      "place. default: profile N when no rule matches (without one the profile stays).\n"
-                     "`n640ctl watch` follows the rules.\n"),
+                     "n640ctl watch follows the rules.\n"),
          3, 4, "needs N and program NAME, title PATTERN or default", CmdLink},
         {"unlink",
          "  unlink program NAME|title PATTERN|default   remove a rule or the default profile\n",
