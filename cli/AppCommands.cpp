@@ -89,7 +89,8 @@ int EditRules(CSession& s, Change change) {
     const int status = change(rules);
     if (status != kExitOk) return status;
     const fs::path file = CAppProfiles::PathIn(s.DataDir());
-    if (!WriteFile(s, file, rules.Text().data(), rules.Text().size())) return kExitFailure;
+    const std::string text = rules.Text();
+    if (!WriteFile(s, file, text.data(), text.size())) return kExitFailure;
     ReportBadLines(s, file, rules);
     return kExitOk;
 }
