@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "cli/AppCommands.h"
 #include "cli/Commands.h"
 #include "device/HidPort.h"
 #include "device/sim/SimulatedMouse.h"
@@ -140,6 +141,35 @@ const std::vector<CommandRow>& CommandTable() {
          "  select N                    make profile N (1..5) the active one\n",
          std::string("usage: n640ctl select N [--data-dir DIR] [--lang en|sc]\nMakes profile N (1..5) the active one.\n"),
          2, 2, "needs N (1..5)", CmdSelect, kOptLang},
+        {"rules",
+         "  rules                       the programs linked to profiles (AppProfiles.ini)\n",
+         std::string("usage: n640ctl rules [--data-dir DIR]\n"
+                     "Lists the rules of DATA_DIR/AppProfiles.ini in their order (the first that matches the\n"
+                     "program in front wins) and the default profile; lines that are not rules are reported.\n"),
+         1, 1, "takes no operands", CmdRules},
+        {"link",
+         "  link N program NAME|title PATTERN|default   profile N follows a program (see: n640ctl link --help)\n",
+         std::string("usage: n640ctl link N program NAME | link N title PATTERN | link N default [--data-dir DIR]\n"
+                     "Links profile N (1..5) to a program: NAME is its executable's file name (any case; a path is\n"
+                     "cut to its file name; a Wine program's NAME.exe), PATTERN a window title where * stands for\n"
+                     "any text and ? for one character. A program or pattern linked before takes the new N in its\n"
+                     "place. default: profile N when no rule matches (without one the profile stays).\n"
+                     "n640ctl watch follows the rules.\n"),
+         3, 4, "needs N and program NAME, title PATTERN or default", CmdLink},
+        {"unlink",
+         "  unlink program NAME|title PATTERN|default   remove a rule or the default profile\n",
+         std::string("usage: n640ctl unlink program NAME | unlink title PATTERN | unlink default [--data-dir DIR]\n"
+                     "Removes the rule for the program or title pattern, or the default profile.\n"),
+         2, 3, "needs program NAME, title PATTERN or default", CmdUnlink},
+        {"watch",
+         "  watch                       switch the mouse's profile with the program in front (X11)\n",
+         std::string("usage: n640ctl watch [--device DEVICE] [--data-dir DIR]\n"
+                     "Follows the active window of the X11 session (DISPLAY) and, when a program that a rule\n"
+                     "links stays in front for 300 ms, makes its profile the active one and writes it to the\n"
+                     "mouse, printing one line per switch. Nothing happens while the window in front does not\n"
+                     "change; rules changed meanwhile are read at the next change. Without an X display it\n"
+                     "says so and ends with status 1. Runs until Ctrl+C or SIGTERM.\n"),
+         1, 1, "takes no operands", CmdWatch},
         {"macros",
          "  macros list|show|delete|rename …   the macro library (see: n640ctl macros --help)\n",
          std::string("usage: n640ctl macros list [CATEGORY] | show ID | delete ID | rename ID NAME\n"

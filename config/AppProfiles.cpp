@@ -1,0 +1,348 @@
+#include "config/AppProfiles.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/Text.h"
+
+namespace n640 {
+
+namespace {
+
+// Simple case folding of the letters that file names and titles commonly carry.
+char32_t Fold(char32_t c) {
+    if (c >= U'A' && c <= U'Z') return c + 32;
+    if (c < 0x80) return c;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;                 // Latin-1
+    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 32;              // Greek
+    if (c >= 0x410 && c <= 0x42F) return c + 32;                            // Cyrillic
+    if (c >= 0x400 && c <= 0x40F) return c + 80;                            // Cyrillic Ѐ..Џ
+    return c;
+}
+
+// Code points of UTF-16 text; an unpaired surrogate stands for itself.
+std::u32string CodePoints(std::u16string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            out.push_back(0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::u32string Folded(std::u16string_view text) {
+    std::u32string out = CodePoints(text);
+    std::transform(out.begin(), out.end(), out.begin(), Fold);
+    return out;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+std::u16string_view Trim16(std::u16string_view s) {
+    while (!s.empty() && (s.front() == u' ' || s.front() == u'\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == u' ' || s.back() == u'\t')) s.remove_suffix(1);
+    return s;
+}
+
+bool WordIs(std::string_view word, std::string_view lower) {
+    if (word.size() != lower.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        char c = word[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        if (c != lower[i]) return false;
+    }
+    return true;
+}
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+} // namespace
+
+bool MatchTitlePattern(std::u16string_view pattern16, std::u16string_view text16) {
+    const std::u32string p = Folded(pattern16);
+    const std::u32string t = Folded(text16);
+    // Greedy matching with one backtrack point: the last *. Each * only ever moves forward, so
+    // the work is bounded by |text|·|pattern|.
+    size_t pi = 0, ti = 0;
+    size_t starP = std::u32string::npos, starT = 0;
+    while (ti < t.size()) {
+        if (pi < p.size() && (p[pi] == U'?' || (p[pi] != U'*' && p[pi] == t[ti]))) {
+            ++pi;
+            ++ti;
+        } else if (pi < p.size() && p[pi] == U'*') {
+            starP = pi++;
+            starT = ti;
+        } else if (starP != std::u32string::npos) {
+            pi = starP + 1;
+            ti = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == U'*') ++pi;
+    return pi == p.size();
+}
+
+bool SameProgramName(std::u16string_view a, std::u16string_view b) { return Folded(a) == Folded(b); }
+
+std::u16string ProgramFileName(std::u16string_view path) {
+    const size_t cut = path.find_last_of(u"/\\");
+    return std::u16string(cut == std::u16string_view::npos ? path : path.substr(cut + 1));
+}
+
+bool IsDesktopWindowClass(std::u16string_view windowClass) {
+    static constexpr std::array<std::u16string_view, 4> kClasses = {u"Progman", u"WorkerW", u"Shell_TrayWnd",
+                                                                     u"Shell_SecondaryTrayWnd"};
+    return std::find(kClasses.begin(), kClasses.end(), windowClass) != kClasses.end();
+}
+
+// ---- the file -------------------------------------------------------------------------------
+
+CAppProfiles CAppProfiles::Parse(std::string_view bytes) {
+    CAppProfiles result;
+    if (bytes.substr(0, kBom.size()) == kBom) {
+        result.bom_ = true;
+        bytes.remove_prefix(kBom.size());
+    }
+    int number = 0;
+    bool first = true;
+    while (!bytes.empty()) {
+        const size_t end = bytes.find('\n');
+        std::string_view raw = bytes.substr(0, end);
+        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+        const bool crlf = !raw.empty() && raw.back() == '\r';
+        if (crlf) raw.remove_suffix(1);
+        if (first) result.crlf_ = crlf;
+        first = false;
+        ++number;
+
+        Line line;
+        // A last line without an ending gets the file's.
+        line.crlf = end == std::string_view::npos && !crlf ? result.crlf_ : crlf;
+        line.text = std::string(raw);
+        auto bad = [&](std::string reason) {
+            result.bad_.push_back(AppProfilesBadLine{number, line.text, std::move(reason)});
+            result.lines_.push_back(std::move(line));
+        };
+        const std::string_view text = Trim(raw);
+        if (text.empty() || text.front() == ';' || text.front() == '#') {
+            result.lines_.push_back(std::move(line));
+            continue;
+        }
+        if (Utf16ToUtf8(Utf8ToUtf16(text)) != text) {
+            bad("not UTF-8 text");
+            continue;
+        }
+        const size_t eq = text.rfind('=');
+        if (eq == std::string_view::npos) {
+            bad("no \"= SLOT\"");
+            continue;
+        }
+        const std::string_view slotText = Trim(text.substr(eq + 1));
+        if (slotText.size() != 1 || slotText[0] < '1' || slotText[0] > '5') {
+            bad("the slot is 1..5");
+            continue;
+        }
+        const int slot = slotText[0] - '0';
+        const std::string_view left = Trim(text.substr(0, eq));
+        if (WordIs(left, "default")) {
+            if (result.DefaultSlot()) {
+                bad("a second default");
+                continue;
+            }
+            line.kind = Line::Kind::Default;
+            line.slot = slot;
+            result.lines_.push_back(std::move(line));
+            continue;
+        }
+        const size_t space = left.find_first_of(" \t");
+        const std::string_view word = left.substr(0, space);
+        const std::string_view pattern = space == std::string_view::npos ? std::string_view() : Trim(left.substr(space));
+        AppRule rule;
+        if (WordIs(word, "program")) {
+            rule.kind = AppRuleKind::Program;
+        } else if (WordIs(word, "title")) {
+            rule.kind = AppRuleKind::Title;
+        } else {
+            bad("not a rule (program NAME = SLOT, title PATTERN = SLOT or default = SLOT)");
+            continue;
+        }
+        if (pattern.empty()) {
+            bad(rule.kind == AppRuleKind::Program ? "no program name" : "no title pattern");
+            continue;
+        }
+        rule.pattern = Utf8ToUtf16(pattern);
+        rule.slot = slot;
+        line.kind = Line::Kind::Rule;
+        line.rule = std::move(rule);
+        result.lines_.push_back(std::move(line));
+    }
+    return result;
+}
+
+std::string CAppProfiles::Text() const {
+    std::string out;
+    if (bom_) out += kBom;
+    for (const Line& line : lines_) {
+        const std::string_view ending = line.crlf ? "\r\n" : "\n";
+        switch (line.kind) {
+        case Line::Kind::Verbatim: out += line.text; break;
+        case Line::Kind::Default: out += "default = " + std::to_string(line.slot); break;
+        case Line::Kind::Rule:
+            out += line.rule.kind == AppRuleKind::Program ? "program " : "title ";
+            out += Utf16ToUtf8(line.rule.pattern);
+            out += " = " + std::to_string(line.rule.slot);
+            break;
+        }
+        out += ending;
+    }
+    return out;
+}
+
+std::filesystem::path CAppProfiles::PathIn(const std::filesystem::path& dataDir) {
+    return dataDir / std::string(kAppProfilesFileName);
+}
+
+CAppProfiles::LoadResult CAppProfiles::Load(IFiles& files, const std::filesystem::path& file, CAppProfiles& out) {
+    out = CAppProfiles();
+    std::string bytes(kAppProfilesMaxBytes + 1, '\0');
+    size_t got = 0;
+    const FileStatus status = files.Read(file, bytes.data(), bytes.size(), &got);
+    if (status == FileStatus::NotFound) return LoadResult::Missing;
+    if (status != FileStatus::Ok) return LoadResult::Failed;
+    if (got > kAppProfilesMaxBytes) return LoadResult::TooLarge;
+    bytes.resize(got);
+    out = Parse(bytes);
+    return LoadResult::Ok;
+}
+
+FileStatus CAppProfiles::Save(IFiles& files, const std::filesystem::path& file) const {
+    const std::string text = Text();
+    return WriteFileReplacing(files, file, text.data(), text.size());
+}
+
+std::vector<AppRule> CAppProfiles::Rules() const {
+    std::vector<AppRule> rules;
+    for (const Line& line : lines_) {
+        if (line.kind == Line::Kind::Rule) rules.push_back(line.rule);
+    }
+    return rules;
+}
+
+std::optional<int> CAppProfiles::DefaultSlot() const {
+    for (const Line& line : lines_) {
+        if (line.kind == Line::Kind::Default) return line.slot;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> CAppProfiles::Match(const ForegroundWindow& window) const {
+    for (const Line& line : lines_) {
+        if (line.kind != Line::Kind::Rule) continue;
+        const AppRule& rule = line.rule;
+        if (rule.kind == AppRuleKind::Title) {
+            if (MatchTitlePattern(rule.pattern, window.title)) return rule.slot;
+            continue;
+        }
+        const std::u16string name = ProgramFileName(rule.pattern);
+        for (const std::u16string& program : window.programs) {
+            if (SameProgramName(name, ProgramFileName(program))) return rule.slot;
+        }
+    }
+    return DefaultSlot();
+}
+
+bool CAppProfiles::SameRule(const AppRule& rule, AppRuleKind kind, std::u16string_view pattern) {
+    if (rule.kind != kind) return false;
+    if (kind == AppRuleKind::Program) return SameProgramName(ProgramFileName(rule.pattern), ProgramFileName(pattern));
+    return Folded(rule.pattern) == Folded(pattern);
+}
+
+bool CAppProfiles::Link(AppRuleKind kind, std::u16string_view pattern, int slot) {
+    if (slot < 1 || slot > 5) return false;
+    std::u16string stored(Trim16(pattern));
+    if (kind == AppRuleKind::Program) stored = Trim16(ProgramFileName(stored));
+    // The rule must read back as written: one line of valid text without control characters.
+    if (stored.empty() || Utf8ToUtf16(Utf16ToUtf8(stored)) != stored ||
+        std::any_of(stored.begin(), stored.end(), [](char16_t c) { return c < 0x20 || c == 0x7F; }))
+        return false;
+    for (Line& line : lines_) {
+        if (line.kind == Line::Kind::Rule && SameRule(line.rule, kind, stored)) {
+            line.rule.slot = slot;
+            return true;
+        }
+    }
+    Line line;
+    line.crlf = crlf_;
+    line.kind = Line::Kind::Rule;
+    line.rule = AppRule{kind, std::move(stored), slot};
+    lines_.push_back(std::move(line));
+    return true;
+}
+
+int CAppProfiles::Unlink(AppRuleKind kind, std::u16string_view pattern) {
+    std::u16string wanted(Trim16(pattern));
+    if (kind == AppRuleKind::Program) wanted = Trim16(ProgramFileName(wanted));
+    const auto removed = std::erase_if(lines_, [&](const Line& line) {
+        return line.kind == Line::Kind::Rule && SameRule(line.rule, kind, wanted);
+    });
+    return static_cast<int>(removed);
+}
+
+bool CAppProfiles::SetDefault(std::optional<int> slot) {
+    if (slot && (*slot < 1 || *slot > 5)) return false;
+    const auto it = std::find_if(lines_.begin(), lines_.end(), [](const Line& l) { return l.kind == Line::Kind::Default; });
+    if (!slot) {
+        if (it != lines_.end()) lines_.erase(it);
+        return true;
+    }
+    if (it != lines_.end()) {
+        it->slot = *slot;
+        return true;
+    }
+    Line line;
+    line.crlf = crlf_;
+    line.kind = Line::Kind::Default;
+    line.slot = *slot;
+    lines_.push_back(std::move(line));
+    return true;
+}
+
+// ---- the switcher ---------------------------------------------------------------------------
+
+void CAppSwitcher::OnForeground(const ForegroundWindow& window, uint64_t nowMs) {
+    if (window.desktop) return;
+    for (const std::u16string& program : window.programs) {
+        if (SameProgramName(ProgramFileName(program), kDriverExeName)) return;
+    }
+    const std::optional<int> target = rules_.Match(window);
+    if (!(target && waiting_ && *target == *waiting_)) since_ = nowMs;
+    waiting_ = target;
+    waitingWindow_ = window;
+}
+
+std::optional<int> CAppSwitcher::Due(uint64_t nowMs, int activeSlot) {
+    if (applying_ || !waiting_ || nowMs < since_ + kAppSwitchDebounceMs) return std::nullopt;
+    const int target = *waiting_;
+    waiting_.reset();
+    if (target == activeSlot) return std::nullopt;
+    applying_ = target;
+    return target;
+}
+
+std::optional<uint64_t> CAppSwitcher::NextDueMs() const {
+    if (applying_ || !waiting_) return std::nullopt;
+    return since_ + kAppSwitchDebounceMs;
+}
+
+} // namespace n640

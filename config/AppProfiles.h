@@ -1,0 +1,162 @@
+#pragma once
+// AppProfiles.ini: the rules that link programs to profile slots, so the profile follows the
+// program in front. A human-readable UTF-8 text file in the data directory, one rule a line:
+//
+//   program game.exe = 2       an executable's file name, in any case
+//   title *Editor* = 3         a window title; * stands for any text, ? for one character (any case)
+//   default = 1                the slot when no rule matches (without it the profile stays)
+//
+// Lines starting with ; or # and empty lines are comments. The first matching rule wins, in the
+// order of the file. A line that is none of the above is reported with its number and kept as it
+// is when the file is written again, as are the comments; only the rules' own lines are written
+// in the form above. The slot is 1..5 as the profile buttons count.
+//
+// The file is read and written whole; a change is a read-modify-write that the caller makes under
+// the data directory's lock, and the write replaces the file in one step.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/File.h"
+
+namespace n640 {
+
+inline constexpr std::string_view kAppProfilesFileName = "AppProfiles.ini";
+// Larger files are refused rather than read in part (writing back a part would lose the rest).
+inline constexpr size_t kAppProfilesMaxBytes = 256 * 1024;
+// The driver's own executable: its windows never switch the profile.
+inline constexpr std::u16string_view kDriverExeName = u"N640Driver.exe";
+// A target must stay in front this long before the profile follows it.
+inline constexpr uint64_t kAppSwitchDebounceMs = 300;
+
+enum class AppRuleKind { Program, Title };
+
+struct AppRule {
+    AppRuleKind kind = AppRuleKind::Program;
+    std::u16string pattern;  // the program's file name, or the title pattern
+    int slot = 1;            // 1..5
+};
+
+// A line of the file that is not understood.
+struct AppProfilesBadLine {
+    int number = 0;      // 1-based
+    std::string text;    // the line as it is in the file (without its line ending)
+    std::string reason;  // why it was not understood
+};
+
+// Whether pattern matches the whole text: * any run of characters (also none), ? exactly one
+// character; letters compare without case. Works on code points, in time O(|text|·|pattern|).
+bool MatchTitlePattern(std::u16string_view pattern, std::u16string_view text);
+// Program names compare without case (ASCII, Latin-1, Greek and Cyrillic letters).
+bool SameProgramName(std::u16string_view a, std::u16string_view b);
+// The file name part of a path given with / or \ separators.
+std::u16string ProgramFileName(std::u16string_view path);
+
+// The program in front, as the platform tells it.
+struct ForegroundWindow {
+    // The names the program goes by: the executable's file name and, on X11, the two WM_CLASS
+    // words (Wine puts the .exe name there). A program rule matches any of them.
+    std::vector<std::u16string> programs;
+    std::u16string title;
+    bool desktop = false;  // the desktop, a taskbar or panel, or no window at all
+};
+
+// The Windows shell's desktop and taskbar window classes.
+bool IsDesktopWindowClass(std::u16string_view windowClass);
+
+class CAppProfiles {
+public:
+    // Reads the text of the file. Never fails: what is not understood becomes a bad line.
+    static CAppProfiles Parse(std::string_view bytes);
+    // The text of the file: comments and bad lines as they were, rules in their written form, each
+    // line's ending and a leading byte-order mark as the file had them (every line ends in one).
+    std::string Text() const;
+
+    // The file in the data directory.
+    static std::filesystem::path PathIn(const std::filesystem::path& dataDir);
+    enum class LoadResult {
+        Ok,
+        Missing,   // no file: no rules
+        TooLarge,  // larger than kAppProfilesMaxBytes: not read (out is left empty)
+        Failed,    // any other read failure (the files port has the reason)
+    };
+    static LoadResult Load(IFiles& files, const std::filesystem::path& file, CAppProfiles& out);
+    FileStatus Save(IFiles& files, const std::filesystem::path& file) const;
+
+    std::vector<AppRule> Rules() const;
+    std::optional<int> DefaultSlot() const;
+    const std::vector<AppProfilesBadLine>& BadLines() const { return bad_; }
+
+    // The slot (1..5) for the program in front: the first rule that matches, else the default;
+    // nullopt when neither (the profile stays).
+    std::optional<int> Match(const ForegroundWindow& window) const;
+
+    // Links a program or title pattern to a slot: an existing rule for the same program or the
+    // same pattern (compared as they match) takes the new slot in its place; otherwise the rule
+    // is added at the end. False for an empty pattern or a slot outside 1..5.
+    bool Link(AppRuleKind kind, std::u16string_view pattern, int slot);
+    // Removes the rules for that program or pattern; the number removed.
+    int Unlink(AppRuleKind kind, std::u16string_view pattern);
+    // Sets (1..5) or, with nullopt, removes the default slot.
+    bool SetDefault(std::optional<int> slot);
+
+private:
+    struct Line {
+        enum class Kind { Verbatim, Rule, Default } kind = Kind::Verbatim;
+        std::string text;  // Verbatim: the line as read
+        AppRule rule;      // Rule
+        int slot = 0;      // Default
+        bool crlf = false;  // ended in CR LF (written back so; new lines follow the first line)
+    };
+    static bool SameRule(const AppRule& rule, AppRuleKind kind, std::u16string_view pattern);
+
+    std::vector<Line> lines_;
+    std::vector<AppProfilesBadLine> bad_;
+    bool bom_ = false;
+    bool crlf_ = false;  // the first line ended in CR LF
+};
+
+// Decides when the profile follows the program in front. Single-threaded: the owner feeds it the
+// foreground changes and asks it, at the time NextDueMs names, whether a switch is due; it runs
+// that switch (an apply) and reports its end. Time comes from the caller (the clock port).
+//
+// - A target must stay the same for kAppSwitchDebounceMs; a new foreground with the same target
+//   keeps the waiting time, another target starts it again.
+// - The driver's own windows and the desktop or taskbar are ignored (the target stays).
+// - A target that is already the active slot is not applied again.
+// - While an apply runs only the latest target is kept; it is run after the apply ends.
+// - A failed apply is not repeated until the program in front changes.
+class CAppSwitcher {
+public:
+    explicit CAppSwitcher(CAppProfiles rules) : rules_(std::move(rules)) {}
+
+    void SetRules(CAppProfiles rules) { rules_ = std::move(rules); }
+    const CAppProfiles& Rules() const { return rules_; }
+
+    // The program in front changed.
+    void OnForeground(const ForegroundWindow& window, uint64_t nowMs);
+    // The slot (1..5) to switch to now, given the active slot (1..5, 0 when unknown); the switch
+    // counts as running until ApplyFinished. nullopt when nothing is due.
+    std::optional<int> Due(uint64_t nowMs, int activeSlot);
+    void ApplyFinished() { applying_.reset(); }
+
+    bool Applying() const { return applying_.has_value(); }
+    // When Due should be asked next; nullopt when nothing waits (sleep until the next change).
+    std::optional<uint64_t> NextDueMs() const;
+    // The window whose target is waiting (for the message of the switch).
+    const ForegroundWindow& Waiting() const { return waitingWindow_; }
+
+private:
+    CAppProfiles rules_;
+    std::optional<int> waiting_;  // the target of the program in front, not yet applied
+    uint64_t since_ = 0;          // when it became the target
+    ForegroundWindow waitingWindow_;
+    std::optional<int> applying_;
+};
+
+} // namespace n640

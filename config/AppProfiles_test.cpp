@@ -1,0 +1,260 @@
+#include "config/AppProfiles.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/MemoryFiles.h"
+#include "testing/TempDir.h"
+
+namespace n640 {
+namespace {
+
+ForegroundWindow Window(std::u16string program, std::u16string title = u"") {
+    ForegroundWindow w;
+    if (!program.empty()) w.programs.push_back(std::move(program));
+    w.title = std::move(title);
+    return w;
+}
+
+TEST(AppProfilesPattern, StarsQuestionMarksAndCase) {
+    struct Case {
+        std::u16string_view pattern, text;
+        bool match;
+    } cases[] = {
+        {u"*", u"", true},
+        {u"*", u"anything", true},
+        {u"", u"", true},
+        {u"", u"x", false},
+        {u"Editor", u"editor", true},
+        {u"Editor", u"Editor 2", false},  // the whole title
+        {u"*Editor*", u"My Editor - file", true},
+        {u"a?c", u"abc", true},
+        {u"a?c", u"ac", false},
+        {u"a*b*c", u"axxbyyc", true},
+        {u"a*b*c", u"axxbyy", false},
+        {u"*.txt", u"notes.txt.bak", false},
+        {u"??", u"\U0001F3AE!", true},  // ? is one character, also outside the BMP
+        {u"Й*", u"йод", true},           // Cyrillic without case
+        {u"*ÉTÉ", u"un été", true},
+        {u"**a", u"a", true},
+        {u"*a*a*a*a*a*b", u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MatchTitlePattern(c.pattern, c.text), c.match)
+            << std::string(c.pattern.begin(), c.pattern.end()) << " / " << std::string(c.text.begin(), c.text.end());
+    }
+}
+
+TEST(AppProfilesFile, ReadsRulesAndReportsBadLinesWithTheirNumbers) {
+    const std::string text =
+        "; linked programs\n"
+        "program game.exe = 2\n"
+        "title *Editor* = 3\n"
+        "PROGRAM\tC:\\Games\\other.exe=4\n"
+        "program game.exe = 9\n"
+        "title = 1\n"
+        "window x = 1\n"
+        "just text\n"
+        "default = 5\n"
+        "default = 4\n"
+        "title a = b = 1\n"
+        "program \xff\xfe = 1\n"
+        "\n"
+        "# end\n";
+    const CAppProfiles p = CAppProfiles::Parse(text);
+    const auto rules = p.Rules();
+    ASSERT_EQ(rules.size(), 4u);
+    EXPECT_EQ(rules[0].pattern, u"game.exe");
+    EXPECT_EQ(rules[0].slot, 2);
+    EXPECT_EQ(rules[1].kind, AppRuleKind::Title);
+    EXPECT_EQ(rules[1].pattern, u"*Editor*");
+    EXPECT_EQ(rules[2].pattern, u"C:\\Games\\other.exe");
+    EXPECT_EQ(rules[3].pattern, u"a = b");  // the slot follows the last =
+    EXPECT_EQ(p.DefaultSlot(), 5);
+    std::vector<int> badNumbers;
+    for (const auto& b : p.BadLines()) badNumbers.push_back(b.number);
+    EXPECT_EQ(badNumbers, (std::vector<int>{5, 6, 7, 8, 10, 12}));
+    EXPECT_EQ(p.BadLines()[0].text, "program game.exe = 9");
+    EXPECT_EQ(p.BadLines()[0].reason, "the slot is 1..5");
+    EXPECT_EQ(p.BadLines()[4].reason, "a second default");
+
+    // Written again: comments and bad lines as they were, in their places.
+    const std::string again = p.Text();
+    EXPECT_EQ(again,
+              "; linked programs\n"
+              "program game.exe = 2\n"
+              "title *Editor* = 3\n"
+              "program C:\\Games\\other.exe = 4\n"
+              "program game.exe = 9\n"
+              "title = 1\n"
+              "window x = 1\n"
+              "just text\n"
+              "default = 5\n"
+              "default = 4\n"
+              "title a = b = 1\n"
+              "program \xff\xfe = 1\n"
+              "\n"
+              "# end\n");
+    EXPECT_EQ(CAppProfiles::Parse(again).Text(), again);
+}
+
+TEST(AppProfilesFile, KeepsByteOrderMarkAndLineEndings) {
+    const std::string text = "\xEF\xBB\xBFprogram a.exe = 1\r\nnonsense\r\n";
+    CAppProfiles p = CAppProfiles::Parse(text);
+    EXPECT_EQ(p.Text(), text);
+    ASSERT_TRUE(p.Link(AppRuleKind::Title, u"x", 2));
+    EXPECT_EQ(p.Text(), text + "title x = 2\r\n");
+    // Each line keeps its own ending, also a CR that belongs to the line's text.
+    const std::string mixed = "# lf\nprogram b = 2\r\nodd\r\r\n";
+    EXPECT_EQ(CAppProfiles::Parse(mixed).Text(), mixed);
+    EXPECT_EQ(CAppProfiles::Parse(mixed).BadLines().at(0).text, "odd\r");
+    // A last line without its line ending is still read.
+    EXPECT_EQ(CAppProfiles::Parse("default = 3").DefaultSlot(), 3);
+}
+
+TEST(AppProfilesFile, MatchTakesTheFirstRuleInFileOrderThenTheDefault) {
+    const CAppProfiles p = CAppProfiles::Parse(
+        "title *Game* = 4\n"
+        "program C:\\Games\\game.exe = 2\n"
+        "program GAME2.EXE = 3\n");
+    EXPECT_EQ(p.Match(Window(u"game.exe", u"The Game")), 4);  // the title rule stands first
+    EXPECT_EQ(p.Match(Window(u"game.exe", u"Launcher")), 2);  // the rule's folder does not count
+    EXPECT_EQ(p.Match(Window(u"/opt/game2.exe", u"")), 3);
+    EXPECT_EQ(p.Match(Window(u"other", u"")), std::nullopt);  // no default: stay
+    ForegroundWindow wine;  // several names: the executable and the WM_CLASS words
+    wine.programs = {u"wine64-preloader", u"game2.exe", u"Game2.exe"};
+    EXPECT_EQ(p.Match(wine), 3);
+    const CAppProfiles withDefault = CAppProfiles::Parse("program a = 2\ndefault = 1\n");
+    EXPECT_EQ(withDefault.Match(Window(u"b")), 1);
+}
+
+TEST(AppProfilesFile, LinkUnlinkAndDefaultEditInPlace) {
+    CAppProfiles p = CAppProfiles::Parse("# mine\nprogram Game.exe = 2\nbroken\ntitle *Doc* = 3\n");
+    EXPECT_TRUE(p.Link(AppRuleKind::Program, u"/home/u/GAME.EXE", 5));  // same program: its slot changes
+    EXPECT_TRUE(p.Link(AppRuleKind::Program, u"  new.exe ", 1));
+    EXPECT_FALSE(p.Link(AppRuleKind::Program, u"", 1));
+    EXPECT_FALSE(p.Link(AppRuleKind::Program, u"a.exe", 6));
+    EXPECT_FALSE(p.Link(AppRuleKind::Title, u"two\nlines", 1));
+    EXPECT_FALSE(p.Link(AppRuleKind::Title, std::u16string(1, char16_t(0xD800)), 1));
+    EXPECT_TRUE(p.SetDefault(4));
+    EXPECT_EQ(p.Text(), "# mine\nprogram Game.exe = 5\nbroken\ntitle *Doc* = 3\nprogram new.exe = 1\ndefault = 4\n");
+    EXPECT_EQ(p.Unlink(AppRuleKind::Title, u"*doc*"), 1);
+    EXPECT_EQ(p.Unlink(AppRuleKind::Program, u"missing.exe"), 0);
+    EXPECT_TRUE(p.SetDefault(std::nullopt));
+    EXPECT_EQ(p.Text(), "# mine\nprogram Game.exe = 5\nbroken\nprogram new.exe = 1\n");
+}
+
+TEST(AppProfilesFile, LoadAndSave) {
+    testing::CMemoryFiles files;
+    CAppProfiles p;
+    EXPECT_EQ(CAppProfiles::Load(files, "AppProfiles.ini", p), CAppProfiles::LoadResult::Missing);
+    // A file larger than the limit is not read in part: saving part of it would lose the rest.
+    files.files["AppProfiles.ini"] = "program a = 1\n" + std::string(kAppProfilesMaxBytes, '#');
+    EXPECT_EQ(CAppProfiles::Load(files, "AppProfiles.ini", p), CAppProfiles::LoadResult::TooLarge);
+    EXPECT_TRUE(p.Rules().empty());
+
+    testing::CTempDir dir;
+    const auto file = CAppProfiles::PathIn(dir.path());
+    ASSERT_TRUE(p.Link(AppRuleKind::Title, u"Ünïcödé *", 2));
+    ASSERT_EQ(p.Save(CSystemFiles::Instance(), file), FileStatus::Ok);
+    CAppProfiles back;
+    ASSERT_EQ(CAppProfiles::Load(CSystemFiles::Instance(), file, back), CAppProfiles::LoadResult::Ok);
+    EXPECT_EQ(back.Text(), "title Ünïcödé * = 2\n");
+    EXPECT_FALSE(std::filesystem::exists(TemporaryFileFor(file)));
+}
+
+TEST(AppProfilesFile, DesktopWindowClasses) {
+    EXPECT_TRUE(IsDesktopWindowClass(u"Progman"));
+    EXPECT_TRUE(IsDesktopWindowClass(u"Shell_TrayWnd"));
+    EXPECT_FALSE(IsDesktopWindowClass(u"Notepad"));
+}
+
+// ---- the switcher -------------------------------------------------------------------------
+
+struct Step {
+    enum Op { Front, Due, Finish, Next } op;
+    uint64_t t = 0;
+    ForegroundWindow window{};
+    int active = 1;                   // Due: the active slot
+    std::optional<uint64_t> expect{};  // Due: the slot switched to; Next: NextDueMs
+};
+
+Step FrontAt(uint64_t t, ForegroundWindow w) { return Step{Step::Front, t, std::move(w)}; }
+Step DueAt(uint64_t t, int active, std::optional<uint64_t> slot) { return Step{Step::Due, t, {}, active, slot}; }
+Step Finished() { return Step{Step::Finish}; }
+Step NextDue(std::optional<uint64_t> at) { return Step{Step::Next, 0, {}, 0, at}; }
+
+ForegroundWindow Desktop() {
+    ForegroundWindow w = Window(u"xfdesktop");
+    w.desktop = true;
+    return w;
+}
+
+TEST(AppSwitcher, Cases) {
+    const std::string rules =
+        "program game1.exe = 2\n"
+        "program game2.exe = 3\n"
+        "program game3.exe = 4\n"
+        "title *Game* = 5\n"
+        "program same.exe = 2\n";
+    struct Case {
+        const char* name;
+        std::string rules;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"program after the debounce", rules,
+         {FrontAt(0, Window(u"game1.exe")), NextDue(300), DueAt(299, 1, std::nullopt), DueAt(300, 1, 2),
+          NextDue(std::nullopt)}},
+        {"title pattern", rules, {FrontAt(10, Window(u"xterm", u"My Game")), DueAt(310, 1, 5)}},
+        {"first rule in file order wins", "title *Game* = 5\nprogram game1.exe = 2\n",
+         {FrontAt(0, Window(u"game1.exe", u"Game One")), DueAt(300, 1, 5)}},
+        {"default when no rule matches", rules + "default = 1\n",
+         {FrontAt(0, Window(u"game1.exe")), DueAt(300, 1, 2), Finished(), FrontAt(1000, Window(u"editor")),
+          DueAt(1300, 2, 1)}},
+        {"no rule and no default: the profile stays", rules,
+         {FrontAt(0, Window(u"game1.exe")), FrontAt(100, Window(u"editor")), NextDue(std::nullopt),
+          DueAt(1000, 1, std::nullopt)}},
+        {"the driver's own window is ignored", rules + "default = 1\n",
+         {FrontAt(0, Window(u"game1.exe")), FrontAt(100, Window(u"C:\\Program Files\\N640\\n640driver.exe")),
+          DueAt(300, 1, 2)}},
+        {"the desktop is ignored", rules + "default = 1\n",
+         {FrontAt(0, Window(u"game1.exe")), FrontAt(100, Desktop()), DueAt(300, 1, 2)}},
+        {"debounce: a target must stay in front", rules,
+         {FrontAt(0, Window(u"game1.exe")), FrontAt(200, Window(u"game2.exe")), DueAt(300, 1, std::nullopt),
+          DueAt(499, 1, std::nullopt), DueAt(500, 1, 3)}},
+        {"another window with the same target keeps the waiting time", rules,
+         {FrontAt(0, Window(u"game1.exe")), FrontAt(200, Window(u"same.exe")), DueAt(300, 1, 2)}},
+        {"a target that is already active is not applied", rules,
+         {FrontAt(0, Window(u"game1.exe")), DueAt(300, 2, std::nullopt), NextDue(std::nullopt)}},
+        {"during an apply only the latest target is kept, and run after it", rules,
+         {FrontAt(0, Window(u"game1.exe")), DueAt(300, 1, 2), FrontAt(400, Window(u"game2.exe")),
+          FrontAt(450, Window(u"game3.exe")), NextDue(std::nullopt), DueAt(900, 1, std::nullopt), Finished(),
+          NextDue(750), DueAt(900, 2, 4)}},
+        {"back to the applied program during the apply: nothing more", rules,
+         {FrontAt(0, Window(u"game1.exe")), DueAt(300, 1, 2), FrontAt(400, Window(u"game2.exe")),
+          FrontAt(450, Window(u"game1.exe")), Finished(), DueAt(900, 2, std::nullopt)}},
+        {"a failed apply is not repeated until the program in front changes", rules,
+         {FrontAt(0, Window(u"game1.exe")), DueAt(300, 1, 2), Finished(), DueAt(2000, 1, std::nullopt),
+          FrontAt(2100, Window(u"game1.exe")), DueAt(2400, 1, 2)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAppSwitcher switcher(CAppProfiles::Parse(c.rules));
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            const Step& s = c.steps[i];
+            switch (s.op) {
+            case Step::Front: switcher.OnForeground(s.window, s.t); break;
+            case Step::Finish: switcher.ApplyFinished(); break;
+            case Step::Next: EXPECT_EQ(switcher.NextDueMs(), s.expect); break;
+            case Step::Due: {
+                const std::optional<int> slot = switcher.Due(s.t, s.active);
+                EXPECT_EQ(slot ? std::optional<uint64_t>(static_cast<uint64_t>(*slot)) : std::nullopt, s.expect);
+                break;
+            }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace n640
