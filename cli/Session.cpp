@@ -38,143 +38,114 @@ void CCliNotifier::ShowSystemInfo(std::u16string_view text, WindowRef) {
 
 namespace {
 
-// One hidraw node only: the enumerator shows nothing else.
-class COneNodeEnumerator final : public IHidEnumerator {
+// Passes every call to the enumerator it wraps; each wrapper below overrides only what it changes.
+class CEnumeratorWrapper : public IHidEnumerator {
 public:
-    explicit COneNodeEnumerator(std::string node) : node_(std::move(node)) {}
+    explicit CEnumeratorWrapper(std::unique_ptr<IHidEnumerator> inner) : inner_(std::move(inner)) {}
+    bool Available() override { return inner_->Available(); }
+    std::vector<std::string> InterfacePaths() override { return inner_->InterfacePaths(); }
+    std::optional<HidIds> Attributes(const std::string& path) override { return inner_->Attributes(path); }
+    std::optional<std::vector<HidValueCap>> FeatureValueCaps(const std::string& path) override {
+        return inner_->FeatureValueCaps(path);
+    }
+    std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override {
+        return inner_->Open(path, access);
+    }
+    HidError LastError() const override { return inner_->LastError(); }
+
+protected:
+    std::unique_ptr<IHidEnumerator> inner_;
+};
+
+// A handle that calls `before` ahead of every report it sends and `after` once it was sent.
+class CReportCallbacks final : public IHidHandle {
+public:
+    CReportCallbacks(std::unique_ptr<IHidHandle> inner, std::function<void()> before, std::function<void()> after)
+        : inner_(std::move(inner)), before_(std::move(before)), after_(std::move(after)) {}
+    bool SetFeature(const uint8_t* report, size_t len) override {
+        if (before_) before_();
+        const bool ok = inner_->SetFeature(report, len);
+        if (after_) after_();
+        return ok;
+    }
+    bool GetFeature(uint8_t* report, size_t len) override { return inner_->GetFeature(report, len); }
+    HidWriteStatus Write(const uint8_t* report, size_t len) override {
+        if (before_) before_();
+        const HidWriteStatus status = inner_->Write(report, len);
+        if (after_) after_();
+        return status;
+    }
+    bool WaitPendingWrite(uint32_t timeoutMs) override { return inner_->WaitPendingWrite(timeoutMs); }
+    std::string LastError() const override { return inner_->LastError(); }
+
+private:
+    std::unique_ptr<IHidHandle> inner_;
+    std::function<void()> before_;
+    std::function<void()> after_;
+};
+
+// One hidraw node only: the enumerator shows nothing else.
+class COneNodeEnumerator final : public CEnumeratorWrapper {
+public:
+    explicit COneNodeEnumerator(std::string node)
+        : CEnumeratorWrapper(std::make_unique<CHidrawEnumerator>()), node_(std::move(node)) {}
     std::vector<std::string> InterfacePaths() override {
-        for (const auto& p : inner_.InterfacePaths()) {
+        for (const auto& p : inner_->InterfacePaths()) {
             if (p == node_) return {p};
         }
         std::error_code ec;
         return fs::exists(node_, ec) ? std::vector<std::string>{node_} : std::vector<std::string>{};
     }
-    std::optional<HidIds> Attributes(const std::string& path) override { return inner_.Attributes(path); }
-    std::optional<std::vector<HidValueCap>> FeatureValueCaps(const std::string& path) override {
-        return inner_.FeatureValueCaps(path);
-    }
-    std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override {
-        return inner_.Open(path, access);
-    }
-    HidError LastError() const override { return inner_.LastError(); }
 
 private:
     std::string node_;
-    CHidrawEnumerator inner_;
 };
 
 // Unplugs the simulated mouse after a number of reports, to try the handling of a mouse that
 // goes away in the middle of an apply.
-class CUnplugAfter final : public IHidEnumerator {
+class CUnplugAfter final : public CEnumeratorWrapper {
 public:
     CUnplugAfter(std::unique_ptr<IHidEnumerator> inner, CSimulatedMouse& mouse, long long reports)
-        : inner_(std::move(inner)), mouse_(mouse), left_(reports) {}
-    std::vector<std::string> InterfacePaths() override { return inner_->InterfacePaths(); }
-    std::optional<HidIds> Attributes(const std::string& path) override { return inner_->Attributes(path); }
-    std::optional<std::vector<HidValueCap>> FeatureValueCaps(const std::string& path) override {
-        return inner_->FeatureValueCaps(path);
-    }
+        : CEnumeratorWrapper(std::move(inner)), mouse_(mouse), left_(reports) {}
     std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override {
         auto handle = inner_->Open(path, access);
         if (!handle) return handle;
-        return std::make_unique<Handle>(std::move(handle), *this);
+        return std::make_unique<CReportCallbacks>(std::move(handle), [this] { Count(); }, nullptr);
     }
-    HidError LastError() const override { return inner_->LastError(); }
 
 private:
-    class Handle final : public IHidHandle {
-    public:
-        Handle(std::unique_ptr<IHidHandle> inner, CUnplugAfter& owner) : inner_(std::move(inner)), owner_(owner) {}
-        bool SetFeature(const uint8_t* report, size_t len) override {
-            owner_.Count();
-            return inner_->SetFeature(report, len);
-        }
-        bool GetFeature(uint8_t* report, size_t len) override { return inner_->GetFeature(report, len); }
-        HidWriteStatus Write(const uint8_t* report, size_t len) override {
-            owner_.Count();
-            return inner_->Write(report, len);
-        }
-        bool WaitPendingWrite(uint32_t timeoutMs) override { return inner_->WaitPendingWrite(timeoutMs); }
-        std::string LastError() const override { return inner_->LastError(); }
-
-    private:
-        std::unique_ptr<IHidHandle> inner_;
-        CUnplugAfter& owner_;
-    };
     void Count() {
         if (left_ > 0 && --left_ == 0) mouse_.SetPlugged(false);
     }
 
-    std::unique_ptr<IHidEnumerator> inner_;
     CSimulatedMouse& mouse_;
     long long left_;
 };
 
 // Notes the interface the link opened for writing, so that the mouse can be locked.
-class CNoteOpened final : public IHidEnumerator {
+class CNoteOpened final : public CEnumeratorWrapper {
 public:
-    explicit CNoteOpened(std::unique_ptr<IHidEnumerator> inner) : inner_(std::move(inner)) {}
-    bool Available() override { return inner_->Available(); }
-    std::vector<std::string> InterfacePaths() override { return inner_->InterfacePaths(); }
-    std::optional<HidIds> Attributes(const std::string& path) override { return inner_->Attributes(path); }
-    std::optional<std::vector<HidValueCap>> FeatureValueCaps(const std::string& path) override {
-        return inner_->FeatureValueCaps(path);
-    }
+    using CEnumeratorWrapper::CEnumeratorWrapper;
     std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override {
         auto handle = inner_->Open(path, access);
         if (handle && access == HidAccess::Write) opened = path;
         return handle;
     }
-    HidError LastError() const override { return inner_->LastError(); }
     std::string opened;
-
-private:
-    std::unique_ptr<IHidEnumerator> inner_;
 };
 
 // Calls back after every report sent through the handles it opens.
-class CReportObserver final : public IHidEnumerator {
+class CReportObserver final : public CEnumeratorWrapper {
 public:
     CReportObserver(std::unique_ptr<IHidEnumerator> inner, std::function<void()> onReport)
-        : inner_(std::move(inner)), onReport_(std::move(onReport)) {}
-    bool Available() override { return inner_->Available(); }
-    std::vector<std::string> InterfacePaths() override { return inner_->InterfacePaths(); }
-    std::optional<HidIds> Attributes(const std::string& path) override { return inner_->Attributes(path); }
-    std::optional<std::vector<HidValueCap>> FeatureValueCaps(const std::string& path) override {
-        return inner_->FeatureValueCaps(path);
-    }
+        : CEnumeratorWrapper(std::move(inner)), onReport_(std::move(onReport)) {}
     std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override {
         auto handle = inner_->Open(path, access);
         if (!handle) return handle;
-        return std::make_unique<Handle>(std::move(handle), onReport_);
+        return std::make_unique<CReportCallbacks>(std::move(handle), nullptr, onReport_);
     }
-    HidError LastError() const override { return inner_->LastError(); }
 
 private:
-    class Handle final : public IHidHandle {
-    public:
-        Handle(std::unique_ptr<IHidHandle> inner, const std::function<void()>& onReport)
-            : inner_(std::move(inner)), onReport_(onReport) {}
-        bool SetFeature(const uint8_t* report, size_t len) override {
-            const bool ok = inner_->SetFeature(report, len);
-            onReport_();
-            return ok;
-        }
-        bool GetFeature(uint8_t* report, size_t len) override { return inner_->GetFeature(report, len); }
-        HidWriteStatus Write(const uint8_t* report, size_t len) override {
-            const HidWriteStatus status = inner_->Write(report, len);
-            onReport_();
-            return status;
-        }
-        bool WaitPendingWrite(uint32_t timeoutMs) override { return inner_->WaitPendingWrite(timeoutMs); }
-        std::string LastError() const override { return inner_->LastError(); }
-
-    private:
-        std::unique_ptr<IHidHandle> inner_;
-        const std::function<void()>& onReport_;
-    };
-
-    std::unique_ptr<IHidEnumerator> inner_;
     std::function<void()> onReport_;
 };
 
