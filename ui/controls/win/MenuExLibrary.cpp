@@ -35,8 +35,7 @@ const MenuExLibrary& LoadMenuEx(const std::filesystem::path& installDir) {
 
 const MenuExLibrary& LoadedMenuEx() { return State(); }
 
-bool OpenMenuEx(HWND owner, POINT at, const std::filesystem::path& installDir, const MenuExItem* items, int count,
-                int itemHeight) {
+bool EnsureMenuEx(HWND owner, const std::filesystem::path& installDir) {
     const MenuExLibrary& lib = LoadMenuEx(installDir);
     if (!lib.Ok()) {
         // Said once: the file, the call that failed and the system's code.
@@ -45,8 +44,14 @@ bool OpenMenuEx(HWND owner, POINT at, const std::filesystem::path& installDir, c
             told = true;
             ShowSystemMessageBox(lib.error, owner);
         }
-        return false;
     }
+    return lib.Ok();
+}
+
+bool OpenMenuEx(HWND owner, POINT at, const std::filesystem::path& installDir, const MenuExItem* items, int count,
+                int itemHeight) {
+    if (!EnsureMenuEx(owner, installDir)) return false;
+    const MenuExLibrary& lib = LoadedMenuEx();
     const std::filesystem::path menu = installDir / L"skins" / L"Menu";
     const std::wstring p[kMenuExPictureCount] = {
         (menu / L"MenuNorL.BMP").wstring(),       (menu / L"MenuOverL.BMP").wstring(),

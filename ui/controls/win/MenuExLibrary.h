@@ -31,6 +31,10 @@ const MenuExLibrary& LoadMenuEx(const std::filesystem::path& installDir);
 // What the first LoadMenuEx found; nothing before it.
 const MenuExLibrary& LoadedMenuEx();
 
+// Loads the library (the first time) and says once, in a message box owned by owner, what is
+// missing when it cannot be used. True when the menu can be opened.
+bool EnsureMenuEx(HWND owner, const std::filesystem::path& installDir);
+
 // Closes an open menu; harmless without one or without the library.
 void DestroyMenuExSafe();
 

@@ -5,6 +5,7 @@
 #include "macro/MacroLibrary.h"
 #include "platform/Notifier.h"
 #include "platform/Poster.h"
+#include "ui/controls/win/MenuExLibrary.h"
 #include "ui/controls/win/PngHSlider.h"
 #include "ui/pages/win/SettingDlg.h"
 
@@ -108,6 +109,9 @@ bool CDlgMainSet::CreateMainSetPage(const MainSetPageArgs& args) {
     CreateControls(kTable);
     CreateEntry();
     CreateInputButtons();
+    // The macro page's category menu comes from MenuEx.dll: loaded with this page, so a missing
+    // or broken library is said at start rather than when the category button does nothing.
+    EnsureMenuEx(args.parent, args.installDir);
 
     Slider(kPointerSpeedSliderId).SetRange(kPointerSpeedMin, kPointerSpeedMax);
     Slider(kSensorSliderId).SetRange(kSensorMin, kSensorMax);
