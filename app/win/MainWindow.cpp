@@ -185,6 +185,10 @@ void CMainWindow::CreatePages() {
 
 void CMainWindow::AddTrayIcon() {
     taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
+    // Run elevated, the window still hears the shell's restart and the tray icon's messages (the
+    // shell and a second copy run without elevation; the system drops their messages otherwise).
+    ChangeWindowMessageFilterEx(Hwnd(), taskbarCreated_, MSGFLT_ALLOW, nullptr);
+    ChangeWindowMessageFilterEx(Hwnd(), msg::TrayEvent, MSGFLT_ALLOW, nullptr);
     tray_.cbSize = sizeof tray_;
     tray_.hWnd = Hwnd();
     tray_.uID = 0;
