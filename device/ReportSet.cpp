@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "functions/KeyNames.h"
+#include "functions/KeyboardLayout.h"
 
 namespace n640 {
 
@@ -97,7 +98,7 @@ MacroBlock EncodeMacroBlock(const MacroRecord& record) {
         if (kind == kEventPress || kind == kEventRelease) {
             if (n >= kMacroBlockEntries) break;
             e[n * 2] = kind == kEventPress ? kMacroPress : kMacroPress | kMacroReleaseBit;
-            e[n * 2 + 1] = value <= 0xFF ? VkToUsage(static_cast<uint8_t>(value)) : 0;
+            e[n * 2 + 1] = value <= 0xFF ? VkToUsage(static_cast<uint8_t>(value), PlatformKeyboardLayout()) : 0;
             ++n;
         } else if (kind == kEventDelay) {
             const uint32_t d = value;

@@ -1,6 +1,7 @@
 #include "functions/FunctionModel.h"
 
 #include "functions/KeyNames.h"
+#include "functions/KeyboardLayout.h"
 
 namespace n640 {
 
@@ -129,7 +130,7 @@ uint32_t DeviceCodeOf(int input, const ButtonRecord& record, int macroSlot, uint
 uint32_t EncodeCombination(bool ctrl, bool shift, bool alt, bool win, uint32_t vk) {
     const uint32_t mods = (ctrl ? 1u : 0u) | (shift ? 2u : 0u) | (alt ? 4u : 0u) | (win ? 8u : 0u);
     // A code above 0xFF is no virtual key; it must not alias one by truncation.
-    const uint32_t usage = vk <= 0xFF ? VkToUsage(static_cast<uint8_t>(vk)) : 0;
+    const uint32_t usage = vk <= 0xFF ? VkToUsage(static_cast<uint8_t>(vk), PlatformKeyboardLayout()) : 0;
     if (mods != 0 && usage != 0) return usage * 0x10000u + mods * 0x100u;
     if (mods != 0 && usage == 0) {
         switch (mods) {

@@ -52,7 +52,7 @@ TEST(HookStateSwitches, InitialStateAndTargetReturnsHomeWhenCaptureStops) {
     EXPECT_TRUE(s.ForwardKeys());
     EXPECT_TRUE(s.ForwardMouse());
     EXPECT_TRUE(s.PostClicks());
-    EXPECT_EQ(s.PendingRelease(), 0u);
+    EXPECT_FALSE(s.AnyReleasePending());
 
     s.SetHome(Win(1));
     EXPECT_EQ(s.Target(), Win(1));
@@ -104,7 +104,49 @@ TEST(HookStateMouse, InterceptedBackButtonSwallowsPressAndReleaseForwardStillWor
         {mouse_msg::ExtraUp, kX2, {}, false},
         {mouse_msg::ExtraDown, kX1, {{kClick, 0x1020B}}, true},
     });
-    EXPECT_EQ(s.PendingRelease(), static_cast<uint32_t>(mouse_msg::ExtraUp));
+    EXPECT_TRUE(s.IsReleasePending(mouse_msg::ExtraUp, kX1));
+    EXPECT_FALSE(s.IsReleasePending(mouse_msg::ExtraUp, kX2));
+}
+
+// Each side button keeps its own pending release: the game must see every press it saw released.
+TEST(HookStateMouse, SideButtonsKeepTheirOwnPendingRelease) {
+    CHookState s;
+    s.SetForwarding(false, false);
+    s.SetIntercept(0x1020B, false);  // Back intercepted, Forward reaches the game
+    Feed(s, {
+        {mouse_msg::ExtraDown, kX1, {{kClick, 0x1020B}}, true},
+        {mouse_msg::ExtraDown, kX2, {{kClick, 0x2020B}}, false},
+        {mouse_msg::ExtraUp, kX2, {}, false},  // Forward's release reaches the game
+        {mouse_msg::ExtraUp, kX1, {}, true},   // Back's is swallowed with its press
+    });
+    EXPECT_FALSE(s.AnyReleasePending());
+
+    s.SetIntercept(0x2020B, false);  // both intercepted, released in the other order
+    Feed(s, {
+        {mouse_msg::ExtraDown, kX1, {{kClick, 0x1020B}}, true},
+        {mouse_msg::ExtraDown, kX2, {{kClick, 0x2020B}}, true},
+        {mouse_msg::ExtraUp, kX1, {}, true},
+        {mouse_msg::ExtraUp, kX2, {}, true},
+        {mouse_msg::ExtraUp, kX2, {}, false},
+    });
+}
+
+TEST(HookStateMouse, APressLetThroughClearsThatButtonsPendingRelease) {
+    CHookState s;
+    s.SetForwarding(false, false);
+    s.SetIntercept(0x1020B, false);
+    s.SetIntercept(0x204, false);
+    Feed(s, {
+        {mouse_msg::ExtraDown, kX1, {{kClick, 0x1020B}}, true},  // its release never arrives
+        {mouse_msg::RightDown, 0, {{kClick, 0x204}}, true},
+    });
+    s.SetIntercept(0x1020B, true);  // the function is taken off the button
+    Feed(s, {
+        {mouse_msg::ExtraDown, kX1, {{kClick, 0x1020B}}, false},
+        {mouse_msg::ExtraUp, kX1, {}, false},  // the game's own release
+        {mouse_msg::RightUp, 0, {}, true},     // another button's pending release is untouched
+    });
+    EXPECT_FALSE(s.AnyReleasePending());
 }
 
 TEST(HookStateMouse, InterceptedWheelDirectionIsSwallowedWithoutPendingRelease) {
@@ -117,7 +159,7 @@ TEST(HookStateMouse, InterceptedWheelDirectionIsSwallowedWithoutPendingRelease) 
         {mouse_msg::Wheel, kToward, {{kClick, 0x20A00}}, false},
         {mouse_msg::Wheel, kAway, {{kClick, 0x20A01}}, true},
     });
-    EXPECT_EQ(s.PendingRelease(), 0u);
+    EXPECT_FALSE(s.AnyReleasePending());
 }
 
 TEST(HookStateMouse, InterceptedButtonsSwallowTheirOwnRelease) {
@@ -134,6 +176,11 @@ TEST(HookStateMouse, InterceptedButtonsSwallowTheirOwnRelease) {
         {mouse_msg::MiddleUp, 0, {}, true},
         {mouse_msg::RightDown, 0, {{kClick, 0x204}}, false},
         {mouse_msg::RightUp, 0, {}, false},
+        // left and middle pressed together, released in either order
+        {mouse_msg::LeftDown, 0, {{kClick, 0x201}}, true},
+        {mouse_msg::MiddleDown, 0, {{kClick, 0x207}}, true},
+        {mouse_msg::LeftUp, 0, {}, true},
+        {mouse_msg::MiddleUp, 0, {}, true},
     });
 }
 

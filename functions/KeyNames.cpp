@@ -153,7 +153,7 @@ std::u16string KeyName(uint32_t vk, const IKeyboardLayout& layout) {
     for (const KeyNameRow& row : kKeyNames) {
         if (row.vk == vk) return std::u16string(row.name);
     }
-    return layout.CharacterOf(vk);
+    return KeyCharacterName(layout.CharacterOf(vk));
 }
 
 uint8_t UsageToVk(uint8_t usage) {
@@ -170,10 +170,29 @@ uint8_t VkToUsage(uint8_t vk) {
     return 0;
 }
 
-std::u16string CombinationText(uint32_t comboCode) {
+uint8_t UsageToVk(uint8_t usage, const IKeyboardLayout& layout) {
+    const uint32_t scan = ScanCodeOfUsage(usage);
+    if (scan != 0) {
+        const uint32_t vk = layout.VirtualKeyOf(scan);
+        if (HasLayoutMeaning(vk)) return static_cast<uint8_t>(vk);
+    }
+    return UsageToVk(usage);
+}
+
+uint8_t VkToUsage(uint8_t vk, const IKeyboardLayout& layout) {
+    if (HasLayoutMeaning(vk)) {
+        const uint8_t usage = UsageOfScanCode(layout.ScanCodeOf(vk));
+        if (usage != 0) return usage;
+    }
+    return VkToUsage(vk);
+}
+
+std::u16string CombinationText(uint32_t comboCode) { return CombinationText(comboCode, PlatformKeyboardLayout()); }
+
+std::u16string CombinationText(uint32_t comboCode, const IKeyboardLayout& layout) {
     const uint8_t key = static_cast<uint8_t>(comboCode >> 16);
     const uint8_t modifiers = static_cast<uint8_t>(comboCode >> 8) & 0x0F;
-    const std::u16string keyName = KeyName(UsageToVk(key));
+    const std::u16string keyName = KeyName(UsageToVk(key, layout), layout);
     if (modifiers == 0) return keyName;
 
     struct Modifier {

@@ -34,8 +34,9 @@ std::u16string FunctionName(int type);
 // The same in the given language (chinese: Simplified Chinese, else English).
 std::u16string FunctionName(int type, bool chinese);
 
-// Name of a virtual key: the table rows, then the keyboard-layout rule (the platform's layout
-// unless one is given). Codes above 0xFF are not virtual keys and give "".
+// Name of a virtual key: the table rows, then the character the keyboard layout gives it (the
+// platform's layout unless one is given), whole and in upper case. Codes above 0xFF are not
+// virtual keys and give "".
 std::u16string KeyName(uint32_t vk);
 std::u16string KeyName(uint32_t vk, const IKeyboardLayout& layout);
 
@@ -43,11 +44,20 @@ std::u16string KeyName(uint32_t vk, const IKeyboardLayout& layout);
 uint8_t UsageToVk(uint8_t usage);
 uint8_t VkToUsage(uint8_t vk);
 
+// The same through a keyboard layout. The mouse sends positional usages, so a key with layout
+// meaning goes virtual key -> the layout's scan code -> the usage at that position (German "Z"
+// is the key the US layout calls Y); the table answers for every other key and for a key the
+// layout does not place.
+uint8_t UsageToVk(uint8_t usage, const IKeyboardLayout& layout);
+uint8_t VkToUsage(uint8_t vk, const IKeyboardLayout& layout);
+
 // Text of a key-combination code: key usage in bits 16..23, modifier bits in 8..15
 // (0x01 Ctrl, 0x02 Shift, 0x04 Alt, 0x08 Win). Only these four modifier bits are named; the
 // upper four bits of the modifier byte are ignored, so a byte holding only those reads as the
 // bare key.
+// The key is named through the platform's layout unless one is given.
 std::u16string CombinationText(uint32_t comboCode);
+std::u16string CombinationText(uint32_t comboCode, const IKeyboardLayout& layout);
 
 // Name of a macro event key (looked up by its low 8 bits); "" when the table has none.
 std::u16string MacroKeyName(uint32_t key);

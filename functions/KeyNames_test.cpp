@@ -18,6 +18,8 @@ public:
         asked.push_back(vk);
         return u"#";
     }
+    uint32_t ScanCodeOf(uint32_t) const override { return 0; }
+    uint32_t VirtualKeyOf(uint32_t) const override { return 0; }
     mutable std::vector<uint32_t> asked;
 };
 
@@ -164,7 +166,7 @@ TEST(CombinationText, Texts) {
         {0x00E30000, u"LWin"},
         {0x00000000, u""},
         {0x00000100, u"Ctrl + "},  // the separator stays when there is no key
-        {0x00640200, u"Shift + "},  // a usage the table does not know
+        {0x00660200, u"Shift + "},  // a usage neither the table nor a layout knows
         {0xFF060100, u"Ctrl + C"},  // the top byte plays no part
         {0x00060001, u"C"},         // nor does the low byte
         // Only the four low modifier bits are named; the others are ignored.

@@ -1,5 +1,6 @@
 #include "functions/SoftwareFunctions.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "functions/FunctionModel.h"
@@ -21,6 +22,33 @@ std::u16string QuoteIfBlank(std::u16string_view path) {
     quoted += path;
     quoted += u'"';
     return quoted;
+}
+
+std::u16string WorkingFolderOf(std::u16string_view path) {
+    if (path.size() >= 2 && path.front() == u'"' && path.back() == u'"') path = path.substr(1, path.size() - 2);
+    auto separator = [](char16_t c) { return c == u'\\' || c == u'/'; };
+    // Where the folder part may end at the earliest: after "C:\" or after "\\server\share".
+    size_t rootEnd = 0;
+    if (path.size() >= 3 && ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z')) &&
+        path[1] == u':' && separator(path[2])) {
+        rootEnd = 3;
+    } else if (path.size() >= 2 && separator(path[0]) && separator(path[1])) {
+        const size_t server = path.find_first_of(u"\\/", 2);
+        if (server == std::u16string_view::npos || server == 2) return {};
+        const size_t share = path.find_first_of(u"\\/", server + 1);
+        if (share == std::u16string_view::npos || share == server + 1) return {};
+        rootEnd = share;
+    } else {
+        return {};
+    }
+    size_t last = path.size();
+    while (last > rootEnd && separator(path[last - 1])) --last;  // a folder given with a trailing '\'
+    while (last > rootEnd && !separator(path[last - 1])) --last;
+    if (last <= rootEnd) return rootEnd == 3 ? std::u16string(path.substr(0, 3)) : std::u16string();
+    // The folder without its closing separator, unless that is the drive's root.
+    size_t end = last;
+    while (end > rootEnd && separator(path[end - 1])) --end;
+    return std::u16string(path.substr(0, std::max(end, rootEnd)));
 }
 
 SoftAction SoftwareActionFor(uint32_t code, const ProfileImage& image) {

@@ -31,6 +31,13 @@ struct SoftAction {
 // contains a blank, unchanged otherwise.
 std::u16string QuoteIfBlank(std::u16string_view path);
 
+// The folder a program, file or folder opened from path starts in: the folder that holds it, so
+// a program started at log-on finds the files beside it instead of working in the system folder.
+// path may be wrapped in double quotes (QuoteIfBlank). Only a full path names such a folder
+// ("C:\dir\x.exe", "\\server\share\x.exe"; '/' counts as '\'); anything else (a bare
+// name the shell looks up, a drive-relative path, a URL, a share's root) gives "".
+std::u16string WorkingFolderOf(std::u16string_view path);
+
 // The action for a reported event under the given profile: nothing unless the event belongs to an
 // input of type 19 with a non-empty softPath and a known softKind.
 SoftAction SoftwareActionFor(uint32_t code, const ProfileImage& image);
@@ -55,8 +62,8 @@ public:
     virtual ~IShellActions() = default;
     // Plays the file asynchronously.
     virtual void PlaySoundFile(const std::u16string& path) = 0;
-    // Opens the path with the shell verb "open": no parameters, no working directory, shown
-    // normally. Never through a command interpreter.
+    // Opens the path with the shell verb "open": no parameters, started in WorkingFolderOf(path),
+    // shown normally. Never through a command interpreter.
     virtual void Open(const std::u16string& path) = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "functions/FunctionModel.h"
+#include "platform/Text.h"
 
 namespace n640 {
 namespace {
@@ -65,6 +66,33 @@ TEST(SoftwareFunctionQuoting, OnlyPathsWithABlankAreWrapped) {
     EXPECT_EQ(QuoteIfBlank(u"C:\\My Music\\a b.wav"), u"\"C:\\My Music\\a b.wav\"");
     EXPECT_EQ(QuoteIfBlank(u" "), u"\" \"");
     EXPECT_EQ(QuoteIfBlank(u""), u"");
+}
+
+TEST(SoftwareFunctionOpen, StartsInTheFolderThatHoldsThePath) {
+    struct Case {
+        std::u16string_view path;
+        std::u16string_view folder;
+    };
+    const Case cases[] = {
+        {u"C:\\Tools\\tool.exe", u"C:\\Tools"},
+        {u"\"C:\\Program Files\\Tool\\tool.exe\"", u"C:\\Program Files\\Tool"},  // as QuoteIfBlank gives it
+        {u"C:\\Program Files\\Tool\\tool.exe", u"C:\\Program Files\\Tool"},      // a program path, unquoted
+        {u"c:/games/x/run.exe", u"c:/games/x"},
+        {u"D:\\Docs\\\\a.txt", u"D:\\Docs"},
+        {u"C:\\tool.exe", u"C:\\"},              // the drive's root keeps its separator
+        {u"D:\\My Docs\\", u"D:\\"},           // a folder: the one above it
+        {u"\\\\server\\share\\bin\\x.exe", u"\\\\server\\share\\bin"},
+        {u"\\\\server\\share\\x.exe", u"\\\\server\\share"},
+        {u"\\\\server\\share", u""},           // a share's root is held by no folder
+        {u"\\\\server", u""},
+        {u"notepad.exe", u""},                  // a bare name: the shell looks it up
+        {u"C:tool.exe", u""},                   // relative to the drive's current folder
+        {u"\\Tools\\x.exe", u""},                // relative to the current drive
+        {u"https://example.com/a/b", u""},
+        {u"\"\"", u""},
+        {u"", u""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WorkingFolderOf(c.path), c.folder) << Utf16ToUtf8(std::u16string(c.path));
 }
 
 TEST(SoftwareFunctionAction, KindDecidesPlayOrOpenAndWhetherTheBlankRuleApplies) {

@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/Poster.h"
 #include "platform/Text.h"
+#include "ui/controls/Placement.h"
 #include "ui/controls/win/DlgProgress.h"
 #include "ui/controls/win/LanguageMenu.h"
 #include "ui/controls/win/XPMenu.h"
@@ -134,8 +135,9 @@ void CMainWindow::CreateControls() {
     down_ = LoadSkinImage(skins / L"Main_Down.bmp");
     const int w = normal_ ? normal_.width : 960;
     const int h = normal_ ? normal_.height : 640;
-    const SIZE screen = FullScreenSize();
-    SetWindowPos(Hwnd(), nullptr, (screen.cx - w) / 2, (screen.cy - h) / 2, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Centred on its monitor's work area and kept inside it, caption buttons always reachable.
+    const Point at = CentredIn(WorkAreaOf(Hwnd()), w, h);
+    SetWindowPos(Hwnd(), nullptr, at.x, at.y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
     hintFont_.Reset(SkinFont(14, 300));
 
     const SkinSheets sheets{.normal = normal_.bitmap.Get(), .hover = over_.bitmap.Get(),
@@ -185,6 +187,10 @@ void CMainWindow::CreatePages() {
 
 void CMainWindow::AddTrayIcon() {
     taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
+    // Run elevated, the window still hears the shell's restart and the tray icon's messages (the
+    // shell and a second copy run without elevation; the system drops their messages otherwise).
+    ChangeWindowMessageFilterEx(Hwnd(), taskbarCreated_, MSGFLT_ALLOW, nullptr);
+    ChangeWindowMessageFilterEx(Hwnd(), msg::TrayEvent, MSGFLT_ALLOW, nullptr);
     tray_.cbSize = sizeof tray_;
     tray_.hWnd = Hwnd();
     tray_.uID = 0;

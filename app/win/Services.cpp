@@ -58,7 +58,7 @@ CServices::CServices(const ProcessSetup& setup, CManualResetEvent& applyEvent, C
         if (!setup_.demo.stateFile) {
             setup_.demo.stateFile = PathText(setup_.dataDir / L"SimulatedMouse.bin");
         }
-        sim_->LoadFile(std::filesystem::path(W(*setup_.demo.stateFile)).string());
+        sim_->LoadFile(std::filesystem::path(W(*setup_.demo.stateFile)));
         if (setup_.demo.failCommand) sim_->FailCommand(*setup_.demo.failCommand);
         hid_ = std::make_unique<CSimHidEnumerator>(*sim_);
         loader_ = std::make_unique<CSimLoaderSearch>(*sim_);
@@ -137,7 +137,7 @@ void CServices::CloseLink() {
 }
 
 void CServices::SaveSimulatedMouse() {
-    if (sim_ && setup_.demo.stateFile) sim_->SaveFile(std::filesystem::path(W(*setup_.demo.stateFile)).string());
+    if (sim_ && setup_.demo.stateFile) sim_->SaveFile(std::filesystem::path(W(*setup_.demo.stateFile)));
 }
 
 } // namespace n640::win

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/MainWindowModel.h"
+#include "app/SingleInstance.h"
 #include "app/win/MainWindow.h"
 #include "app/win/Services.h"
 #include "functions/win/Hooks.h"
@@ -61,8 +62,10 @@ int Run() {
     OleInitialize(nullptr);
 
     // 2. One copy only: a second one asks the first to show itself and touches nothing else.
-    CreateMutexW(nullptr, FALSE, W(std::u16string(kMutexName)));
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    // A copy at another integrity level (started "as administrator") may not open the first
+    // copy's mutex: that refusal means it runs too.
+    const HANDLE instanceMutex = CreateMutexW(nullptr, FALSE, W(std::u16string(kMutexName)));
+    if (AnotherCopyRuns(instanceMutex != nullptr, GetLastError())) {
         if (HWND first = FindWindowW(nullptr, W(std::u16string(kMainWindowTitle)))) {
             // The first copy may only come to the front when this one, which the user just
             // started, lets it.

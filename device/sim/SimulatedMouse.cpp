@@ -349,17 +349,16 @@ std::vector<std::string> CSimulatedMouse::ProtocolErrors() const {
     return errors_;
 }
 
-bool CSimulatedMouse::SaveFile(const std::string& path) const {
+bool CSimulatedMouse::SaveFile(const std::filesystem::path& path) const {
     const SimMemory memory = Memory();
     std::vector<char> bytes(sizeof kMemoryFileMagic + sizeof memory);
     std::memcpy(bytes.data(), kMemoryFileMagic, sizeof kMemoryFileMagic);
     std::memcpy(bytes.data() + sizeof kMemoryFileMagic, &memory, sizeof memory);
     // Through a temporary file put in place in one step: a kill or a full disk leaves the old state.
-    return WriteFileReplacing(CSystemFiles::Instance(), std::filesystem::path(path), bytes.data(), bytes.size()) ==
-           FileStatus::Ok;
+    return WriteFileReplacing(CSystemFiles::Instance(), path, bytes.data(), bytes.size()) == FileStatus::Ok;
 }
 
-bool CSimulatedMouse::LoadFile(const std::string& path) {
+bool CSimulatedMouse::LoadFile(const std::filesystem::path& path) {
     // A state file is a regular file of one fixed size: nothing else is opened (a pipe or a device
     // would never end), and no more than one byte beyond that size is read.
     std::error_code ec;

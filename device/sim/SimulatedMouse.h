@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -107,9 +108,10 @@ public:
     std::string Describe() const;
     // Keeps the memory between program runs. SaveFile replaces the file in one step (the old one
     // stays whole when the write fails). LoadFile leaves the memory alone when the file is missing
-    // or is not a saved memory.
-    bool SaveFile(const std::string& path) const;
-    bool LoadFile(const std::string& path);
+    // or is not a saved memory. The file is opened by its path as the system names it (UTF-16 on
+    // Windows), so a user name outside the ANSI code page does not lose it.
+    bool SaveFile(const std::filesystem::path& path) const;
+    bool LoadFile(const std::filesystem::path& path);
 
     // Commands received, in order, and what the mouse found wrong with what it was sent.
     std::vector<uint8_t> Commands() const;

@@ -162,5 +162,25 @@ TEST(SimulatedMouseFile, MemorySurvivesBetweenRuns) {
     EXPECT_FALSE(second.LoadFile(path));
 }
 
+// A data folder under a user name in Cyrillic and Chinese: on Windows no ANSI code page holds
+// both, so the file is reached only through its wide path.
+TEST(SimulatedMouseFile, APathOutsideTheAnsiCodePage) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        std::filesystem::path(u"n640-Дмитрий-王伟-" +
+                              std::filesystem::path(std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())).u16string());
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / std::filesystem::path(u"мышь.bin");
+    CSimulatedMouse first;
+    first.SetFirmwareVersion(3, 7);
+    ASSERT_TRUE(first.SaveFile(file));
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));  // under this very name, nowhere else
+    CSimulatedMouse second;
+    ASSERT_TRUE(second.LoadFile(file));
+    EXPECT_EQ(second.Memory().firmware[0], 3);
+    EXPECT_EQ(second.Memory().firmware[1], 7);
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
 } // namespace n640

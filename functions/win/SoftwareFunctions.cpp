@@ -22,12 +22,15 @@ public:
 } // namespace
 
 void CShellActions::PlaySoundFile(const std::u16string& path) {
-    PlaySoundW(W(path), nullptr, SND_FILENAME | SND_ASYNC);
+    // A file that is gone plays nothing, not the system's default sound.
+    PlaySoundW(W(path), nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT);
 }
 
 void CShellActions::Open(const std::u16string& path) {
-    // The path is the file to open, never a command line: no interpreter sees it.
-    ShellExecuteW(nullptr, L"open", W(path), nullptr, nullptr, SW_SHOWNORMAL);
+    // The path is the file to open, never a command line: no interpreter sees it. It starts in
+    // its own folder, not in ours (the system folder when started at log-on).
+    const std::u16string folder = WorkingFolderOf(path);
+    ShellExecuteW(nullptr, L"open", W(path), nullptr, folder.empty() ? nullptr : W(folder), SW_SHOWNORMAL);
 }
 
 namespace {

@@ -10,7 +10,8 @@
 
 namespace n640 {
 
-// PlaySoundW (asynchronous, from a file) and ShellExecuteW "open", on the calling thread.
+// PlaySoundW (asynchronous, from a file, silent when the file is gone) and ShellExecuteW "open"
+// in the opened path's own folder, on the calling thread.
 class CShellActions final : public IShellActions {
 public:
     void PlaySoundFile(const std::u16string& path) override;

@@ -36,6 +36,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "config/ProfileStore.h"
@@ -120,9 +121,7 @@ int Launch(int argc, wchar_t** argv) {
 
 int CheckSim(const wchar_t* file) {
     n640::CSimulatedMouse driven;
-    char path[MAX_PATH * 3] = {};
-    WideCharToMultiByte(CP_UTF8, 0, file, -1, path, sizeof path, nullptr, nullptr);
-    if (!driven.LoadFile(path)) {
+    if (!driven.LoadFile(std::filesystem::path(file))) {
         std::puts("check-sim: the state file cannot be read");
         return 1;
     }

@@ -1,6 +1,7 @@
 #include "ui/controls/win/DlgInfo.h"
 
 #include "i18n/UiLanguage.h"
+#include "ui/controls/Placement.h"
 #include "ui/controls/win/SkinImage.h"
 
 namespace n640::win {
@@ -26,18 +27,10 @@ int CDlgInfo::Run() {
     pressed_ = SharedResourceBitmap(ids.pressed);
     SIZE size = BitmapSize(normal_);
     if (size.cx == 0) size = {330, 170};
-    const SIZE screen = FullScreenSize();
-    int x = (screen.cx - size.cx) / 2, y = (screen.cy - size.cy) / 2;
-    if (countdown_) {
-        RECT area{};
-        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-        const Rect work{area.left, area.top, area.right, area.bottom};
-        const Point corner = InfoCornerPosition(screen.cx, screen.cy, size.cx, size.cy,
-                                                work.Width() > 0 ? &work : nullptr);
-        x = corner.x;
-        y = corner.y;
-    }
-    if (!Create(0, W(std::u16string(kInfoWindowTitle)), WS_POPUP | WS_CLIPCHILDREN, x, y, size.cx, size.cy,
+    // On the monitor of the window it belongs to.
+    const Rect area = WorkAreaOf(owner_);
+    const Point at = countdown_ ? CornerIn(area, size.cx, size.cy) : CentredIn(area, size.cx, size.cy);
+    if (!Create(0, W(std::u16string(kInfoWindowTitle)), WS_POPUP | WS_CLIPCHILDREN, at.x, at.y, size.cx, size.cy,
                 owner_)) {
         return kInfoCancel;
     }

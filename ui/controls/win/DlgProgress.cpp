@@ -5,6 +5,7 @@
 
 #include "i18n/UiLanguage.h"
 #include "platform/Poster.h"
+#include "ui/controls/Placement.h"
 
 namespace n640::win {
 namespace {
@@ -52,9 +53,9 @@ void CDlgProgress::Show(HWND owner) {
         w = static_cast<int>(pictures_->background->GetWidth());
         h = static_cast<int>(pictures_->background->GetHeight());
     }
-    const SIZE screen = FullScreenSize();
+    const Point at = CentredIn(WorkAreaOf(owner), w, h);  // on the owner's monitor
     SetWindowLongPtrW(Hwnd(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-    SetWindowPos(Hwnd(), nullptr, (screen.cx - w) / 2, (screen.cy - h) / 2, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Hwnd(), nullptr, at.x, at.y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
     const RECT r{kProgressBarRect[0], kProgressBarRect[1], kProgressBarRect[2], kProgressBarRect[3]};
     if (!bar_.Hwnd()) bar_.Create(r, Hwnd(), kProgressBarId);
     bar_.SetPictures(r, pictures_->background.get(), pictures_->fill.get());

@@ -248,8 +248,17 @@ HFONT SkinFont(int height, int weight, const wchar_t* face) {
                        DEFAULT_PITCH | FF_DONTCARE, face);
 }
 
-SIZE FullScreenSize() {
-    return {GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN)};
+Rect WorkAreaOf(HWND window) {
+    // A window on no monitor counts as on the nearest; no window at all, as on the primary one.
+    const HMONITOR monitor = MonitorFromWindow(window, window ? MONITOR_DEFAULTTONEAREST : MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (monitor && GetMonitorInfoW(monitor, &info)) {
+        return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+    }
+    RECT area{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    return {area.left, area.top, area.right, area.bottom};
 }
 
 CTooltip::~CTooltip() {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/controls/IrrShape.h"
+
 namespace n640::win {
 
 // A control that handles what its parent is told about it: WM_COMMAND, WM_NOTIFY, WM_DRAWITEM,
@@ -155,8 +157,9 @@ inline std::u16string U(const wchar_t* s) { return std::u16string(reinterpret_ca
 // The caption font of the skin: "MS Shell Dlg", the given pixel height and weight.
 HFONT SkinFont(int height, int weight, const wchar_t* face = L"MS Shell Dlg");
 
-// The full-screen client area the design centres windows in.
-SIZE FullScreenSize();
+// The work area of the monitor the window is on (of the primary monitor for no window), in
+// screen coordinates; the rules of ui/controls/Placement.h place windows in it.
+Rect WorkAreaOf(HWND window);
 
 // A tooltip for a whole window (created on first use).
 class CTooltip {
