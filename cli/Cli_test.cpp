@@ -124,8 +124,30 @@ TEST_F(CliTest, MainJobOnTheSimulatedMouse) {
 
     r = Ctl("sim show");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("slot 5: key Ctrl+C"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("slot 5 (input 4, forward button): key Ctrl+C"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("DPI level: level 3 of 3 (2000 DPI)"), std::string::npos) << r.out;
     (void)configBefore;
+}
+
+// The own cycle colours reach the mouse only with the cycle and own colours on; before that
+// sim show says why they are not in use rather than showing zeros as if they were.
+TEST_F(CliTest, CycleColoursReachTheMouseOnlyWhenTheCycleUsesThem) {
+    ASSERT_EQ(Ctl("slots").status, 0);
+    ASSERT_EQ(Ctl("set 1 light cycle").status, 0);
+    for (const char* index : {"0", "1", "2"}) ASSERT_EQ(Ctl(std::string("set 1 colour ") + index + " '#FF0000'").status, 0);
+    ASSERT_EQ(Ctl("apply").status, 0);
+    Result r = Ctl("sim show");
+    EXPECT_NE(r.out.find("own cycle colours: #000000, #000000, #000000 (not in use: own colours are off, so an "
+                         "apply does not write them)\n"),
+              std::string::npos)
+        << r.out;
+    ASSERT_EQ(Ctl("set 1 own-colours on").status, 0);
+    ASSERT_EQ(Ctl("apply").status, 0);
+    r = Ctl("sim show");
+    EXPECT_NE(r.out.find("light effect: cycle, cycle speed 2 of 3, own colours on (bytes 5 4 1)\n"
+                         "own cycle colours: #FF0000, #FF0000, #FF0000\n"),
+              std::string::npos)
+        << r.out;
 }
 
 TEST_F(CliTest, ReportsPrintTheExactTrace) {
@@ -330,7 +352,7 @@ TEST_F(CliTest, MacrosFromTheLibraryToTheMouse) {
     r = Ctl("apply");
     ASSERT_EQ(r.status, 0) << r.err;
     r = Ctl("sim show");
-    EXPECT_NE(r.out.find("macro 1: repeat 1: press A, 50 ms, release A"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("macro slot 1: repeat 1: press A, 50 ms, release A"), std::string::npos) << r.out;
 
     ASSERT_EQ(Ctl("set 1 button right Menu").status, 0);
     r = Ctl("macros delete 0x15000042");

@@ -132,18 +132,29 @@ try:
     # sim show: what the apply wrote.
     text, doc = both(base, "sim", "show")
     lines = text.splitlines()
-    check(lines[0] == f"firmware {doc['firmware']}", "sim show: firmware")
-    check(lines[1] == f"report interval {doc['reportInterval']} ms", "sim show: interval")
-    check(lines[2] == "dpi levels: " + ", ".join(str(v) if v else "-" for v in doc["dpiLevels"]), "sim show: dpi")
+    def rgb(value):  # "0x00BBGGRR" as #RRGGBB
+        v = int(value, 16)
+        return f"#{v & 0xFF:02X}{v >> 8 & 0xFF:02X}{v >> 16 & 0xFF:02X}"
+    check(lines[0] == f"firmware: {doc['firmware']}", "sim show: firmware")
+    check(lines[1].startswith(f"report interval: {doc['reportInterval']} ms"), "sim show: interval")
+    levels = doc["dpiLevels"]
+    used = [i for i, v in enumerate(levels) if v]
+    check(lines[2].startswith("DPI levels: " + ", ".join(str(v) if v else "-" for v in levels[:used[-1] + 1])),
+          "sim show: dpi")
     check(doc["dpiLevels"][:4] == [500, 1000, 2000, None], "sim show: dpi levels applied")
-    check(lines[3] == "dpi table: " + " ".join(f"{b:02X}" for b in doc["dpiTable"]), "sim show: dpi table")
-    check(lines[5] == f"led colour {doc['ledColour']}", "sim show: led colour")
-    check(lines[6] == "light effect " + " ".join(map(str, doc["lightEffect"])), "sim show: light effect")
-    check(lines[7] == "cycle colours: " + ", ".join(doc["cycleColours"]), "sim show: cycle colours")
+    check(lines[3] == "DPI table bytes: " + " ".join(f"{b:02X}" for b in doc["dpiTable"]), "sim show: dpi table")
+    level = doc["dpiLevelValue"]
+    check(lines[4] == f"DPI level: level {level} of {len(used)} ({levels[level - 1]} DPI)", "sim show: dpi level")
+    check(lines[5] == f"steady and breathing colour: {rgb(doc['ledColour'])}", "sim show: led colour")
+    check(lines[6].startswith("light effect: ") and
+          lines[6].endswith("(bytes " + " ".join(map(str, doc["lightEffect"])) + ")"), "sim show: light effect")
+    check(lines[7].startswith("own cycle colours: " + ", ".join(map(rgb, doc["cycleColours"]))),
+          "sim show: cycle colours")
     for k in doc["keyMatrix"]:
-        check(f"slot {k['slot']}: {k['text']}" in lines, f"sim show: key slot {k['slot']}")
+        check(any(l.startswith(f"slot {k['slot']} (") and l.endswith(f"): {k['text']}") for l in lines),
+              f"sim show: key slot {k['slot']}")
     for m in doc["macros"]:
-        check(f"macro {m['slot']}: {m['text']}" in lines, f"sim show: macro slot {m['slot']}")
+        check(f"macro slot {m['slot']}: {m['text']}" in lines, f"sim show: macro slot {m['slot']}")
     check(any(m["text"] != "empty" for m in doc["macros"]), "sim show: the applied macro")
 
     # update check against a local server: up to date, newer, newer and downloaded.

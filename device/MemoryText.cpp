@@ -110,39 +110,115 @@ std::string DescribeMacroBlock(const uint8_t (&block)[kMacroBlockSize]) {
     return text;
 }
 
+namespace {
+
+// The inputs by the numbers of the driver's mouse picture (1..7, the input index + 1).
+constexpr const char* kInputWords[kInputCount] = {"left button",   "middle button", "right button", "forward button",
+                                                  "back button",   "wheel up",      "wheel down"};
+
+// What a key-matrix slot serves: "input 4, forward button", or why no input uses it.
+std::string SlotRole(size_t slot) {
+    for (int i = 0; i < kInputCount; ++i) {
+        if (static_cast<size_t>(kInputs[static_cast<size_t>(i)].matrixSlot) == slot)
+            return "input " + std::to_string(i + 1) + ", " + kInputWords[i];
+    }
+    if (slot == 3) return "no input, always " + HexText(kKeyMatrixSlot3, 8);
+    return "no input";
+}
+
+std::string Rgb(uint8_t r, uint8_t g, uint8_t b) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", r, g, b);
+    return text;
+}
+
+// The light effect's bytes in words: mode 1 steady (p brightness), 2 breathing (p speed),
+// 3 and 4 fixed effects, 5 colour cycle (p speed, q own colours), 0 off.
+std::string EffectText(const uint8_t (&e)[3]) {
+    std::string text;
+    switch (e[0]) {
+    case 0: text = "off"; break;
+    case 1: text = "steady, brightness " + std::to_string(e[1]); break;
+    case 2: text = "breathing, breathing speed " + std::to_string(e[1]); break;
+    case 3: text = "effect3"; break;
+    case 4: text = "effect4"; break;
+    case 5:
+        text = "cycle, cycle speed " + std::to_string(e[1] / 2) + " of 3, own colours " +
+               (e[2] == 1 ? "on" : "off");
+        break;
+    default: text = "unknown mode " + std::to_string(e[0]); break;
+    }
+    return text + " (bytes " + std::to_string(e[0]) + " " + std::to_string(e[1]) + " " + std::to_string(e[2]) + ")";
+}
+
+} // namespace
+
 std::string DescribeMemory(const SimMemory& m) {
     std::string text;
     auto line = [&](const std::string& l) { text += l + "\n"; };
-    line("firmware " + std::to_string(m.firmware[0] * 10 + m.firmware[1]));
-    line("report interval " + std::to_string(m.reportInterval) + " ms");
-    std::string dpi = "dpi levels:";
+    line("firmware: " + std::to_string(m.firmware[0] * 10 + m.firmware[1]));
+
+    std::string interval = "report interval: " + std::to_string(m.reportInterval) + " ms";
+    if (m.reportInterval == 1 || m.reportInterval == 2 || m.reportInterval == 4 || m.reportInterval == 8)
+        interval += " (" + std::to_string(1000 / m.reportInterval) + " reports per second)";
+    line(interval);
+
+    // Levels in table order; "-" marks an unused one between used ones, unused ones at the end
+    // are named once.
+    int used = 0;
+    size_t last = 0;
     for (size_t i = 0; i < 7; ++i) {
+        if (DpiOfCode(m.dpiTable[i]) != 0) {
+            ++used;
+            last = i + 1;
+        }
+    }
+    std::string dpi = "DPI levels:";
+    for (size_t i = 0; i < last; ++i) {
         const int32_t value = DpiOfCode(m.dpiTable[i]);
         dpi += (i ? ", " : " ") + (value ? std::to_string(value) : std::string("-"));
     }
+    if (last == 0) dpi += " none";
+    else if (last < 7) dpi += " (level" + std::string(last == 6 ? " 7" : "s " + std::to_string(last + 1) + "..7") + " not used)";
     line(dpi);
-    std::string raw = "dpi table:";
+    std::string raw = "DPI table bytes:";
     for (uint8_t b : m.dpiTable) {
         char hex[4];
         std::snprintf(hex, sizeof hex, " %02X", b);
         raw += hex;
     }
     line(raw);
-    line("dpi level value " + std::to_string(m.dpiLevelValue));
-    line("led colour " + HexText(m.ledColour, 8));
-    line("light effect " + std::to_string(m.effect[0]) + " " + std::to_string(m.effect[1]) + " " +
-         std::to_string(m.effect[2]));
-    std::string cycle = "cycle colours:";
+    const int level = m.dpiLevelValue;
+    std::string current = "DPI level: ";
+    if (level >= 1 && level <= 7 && DpiOfCode(m.dpiTable[level - 1]) != 0) {
+        current += "level " + std::to_string(level) + " of " + std::to_string(used) + " (" +
+                   std::to_string(DpiOfCode(m.dpiTable[level - 1])) + " DPI)";
+    } else {
+        current += "value " + std::to_string(level) + " (no level in use)";
+    }
+    line(current);
+
+    // 0x00BBGGRR, red in the low byte.
+    line("steady and breathing colour: " +
+         Rgb(static_cast<uint8_t>(m.ledColour), static_cast<uint8_t>(m.ledColour >> 8),
+             static_cast<uint8_t>(m.ledColour >> 16)));
+    line("light effect: " + EffectText(m.effect));
+    std::string cycle = "own cycle colours:";
     for (size_t i = 0; i < 3; ++i) {
-        const uint32_t c = uint32_t{m.cycleColours[i * 3]} | uint32_t{m.cycleColours[i * 3 + 1]} << 8 |
-                           uint32_t{m.cycleColours[i * 3 + 2]} << 16;
-        cycle += (i ? ", " : " ") + HexText(c, 8);
+        cycle += (i ? ", " : " ") + Rgb(m.cycleColours[i * 3], m.cycleColours[i * 3 + 1], m.cycleColours[i * 3 + 2]);
+    }
+    // An apply sends the own colours only when the cycle uses them; otherwise the mouse keeps
+    // what it held before (zeros on a new mouse) and does not show them.
+    if (m.effect[0] != 5 || m.effect[2] != 1) {
+        cycle += m.effect[0] == 5 ? " (not in use: own colours are off, so an apply does not write them)"
+                                  : " (not in use; an apply writes them only for the cycle with own colours on)";
     }
     line(cycle);
+
     for (size_t i = 0; i < kKeyMatrixSlots; ++i)
-        line("slot " + std::to_string(i) + ": " + DescribeDeviceCode(m.keyMatrix[i]));
+        line("slot " + std::to_string(i) + " (" + SlotRole(i) + "): " + DescribeDeviceCode(m.keyMatrix[i]));
     for (int i = 0; i < kMacroSlotCount; ++i)
-        line("macro " + std::to_string(i + 1) + ": " + DescribeMacroBlock(m.macros[i]));
+        line("macro slot " + std::to_string(i + 1) + ": " + DescribeMacroBlock(m.macros[i]));
     return text;
 }
 

@@ -19,7 +19,9 @@ std::string HexText(uint32_t value, int digits);
 std::string DescribeDeviceCode(uint32_t code);
 // One macro block: "repeat 1: press A, 50 ms, release A", or "empty".
 std::string DescribeMacroBlock(const uint8_t (&block)[kMacroBlockSize]);
-// The whole memory, one line per item, e.g. "slot 5: key Ctrl+C".
+// The whole memory, one labelled line per item: colours as #RRGGBB, the DPI level as "level 3 of
+// 4 (2000 DPI)", the light effect by its mode's name, each key-matrix slot with the input it
+// serves ("slot 5 (input 4, forward button): key Ctrl+C"; inputs by the driver's picture numbers).
 std::string DescribeMemory(const SimMemory& memory);
 
 } // namespace n640

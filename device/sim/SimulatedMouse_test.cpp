@@ -59,12 +59,17 @@ TEST_F(SimulatedMouse, EveryCommandDecodesBackToWhatWasSent) {
     EXPECT_TRUE(mouse.ProtocolErrors().empty());
 
     const std::string text = mouse.Describe();
-    for (const char* line : {"slot 0: button left\n", "slot 3: fixed\n", "slot 5: key Ctrl+C\n",
-                             "slot 6: none\n", "slot 14: fire\n", "slot 15: macro slot 2, 3 entries\n",
-                             "macro 2: repeat 1: press A, 50 ms, release A\n", "macro 1: empty\n",
-                             "dpi levels: 750, 1250, 1500, 2000, 2500, 3500, 4000\n", "led colour 0x00336699\n",
-                             "light effect 5 7 1\n", "cycle colours: 0x00112233, 0x00445566, 0x00778899\n",
-                             "report interval 4 ms\n", "firmware 17\n"})
+    for (const char* line : {"slot 0 (input 1, left button): button left\n",
+                             "slot 3 (no input, always 0x00030007): fixed\n",
+                             "slot 5 (input 4, forward button): key Ctrl+C\n", "slot 6 (no input): none\n",
+                             "slot 14 (input 6, wheel up): fire\n",
+                             "slot 15 (input 7, wheel down): macro slot 2, 3 entries\n",
+                             "macro slot 2: repeat 1: press A, 50 ms, release A\n", "macro slot 1: empty\n",
+                             "DPI levels: 750, 1250, 1500, 2000, 2500, 3500, 4000\n",
+                             "DPI level: level 3 of 7 (1500 DPI)\n", "steady and breathing colour: #996633\n",
+                             "light effect: cycle, cycle speed 3 of 3, own colours on (bytes 5 7 1)\n",
+                             "own cycle colours: #332211, #665544, #998877\n",
+                             "report interval: 4 ms (250 reports per second)\n", "firmware: 17\n"})
         EXPECT_THAT(text, HasSubstr(line));
 }
 
@@ -114,7 +119,7 @@ TEST_F(SimulatedMouse, UnplugAndLoaderMode) {
 TEST_F(SimulatedMouse, PendingWritesThatComplete) {
     mouse.SetPendingWrites(CSimulatedMouse::PendingWrites::CompleteInTime);
     ASSERT_EQ(link.DownloadMacro(1, PressPauseRelease()), 3u);
-    EXPECT_THAT(mouse.Describe(), HasSubstr("macro 1: repeat 1: press A, 50 ms, release A\n"));
+    EXPECT_THAT(mouse.Describe(), HasSubstr("macro slot 1: repeat 1: press A, 50 ms, release A\n"));
 }
 
 TEST_F(SimulatedMouse, ReportsProtocolFaults) {
@@ -152,7 +157,7 @@ TEST(SimulatedMouseFile, MemorySurvivesBetweenRuns) {
     CSimulatedMouse second;
     ASSERT_TRUE(second.LoadFile(path));
     EXPECT_EQ(second.Memory().ledColour, 0x00ABCDEFu);
-    EXPECT_THAT(second.Describe(), HasSubstr("macro 7: repeat 1: press A, 50 ms, release A\n"));
+    EXPECT_THAT(second.Describe(), HasSubstr("macro slot 7: repeat 1: press A, 50 ms, release A\n"));
 
     // A file that is not a saved memory leaves the memory as it was.
     { std::ofstream(path, std::ios::binary | std::ios::trunc) << "not a mouse"; }
