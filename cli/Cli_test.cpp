@@ -113,7 +113,7 @@ TEST_F(CliTest, MainJobOnTheSimulatedMouse) {
     ASSERT_EQ(r.status, 0) << r.err;
     r = Ctl("show");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("3 forward    key Ctrl + C (0x00060100)  (changed)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("4 forward    key Ctrl + C (0x00060100)  (changed)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("dpi levels: 500,1000,2000"), std::string::npos) << r.out;
 
     const std::string configBefore = ReadAll(data_ / "Profile" / "ConfigInfo.cfg");
@@ -211,9 +211,83 @@ TEST_F(CliTest, RefusedChangesAndBadValuesLeaveTheProfile) {
         EXPECT_EQ(r.status, 0) << ok << "\n" << r.err;
     }
     const Result shown = Ctl("show " + p);
-    EXPECT_NE(shown.out.find("4 back       SNIPE"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("5 back       SNIPE"), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("wheel one screen per notch"), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("colour #0080FF"), std::string::npos) << shown.out;
+}
+
+// A usage error of `set` is one line naming the bad value and what is allowed, then where to
+// read more, not the whole help.
+TEST_F(CliTest, SetUsageErrorsNameTheValueAndTheRange) {
+    ASSERT_EQ(Ctl("new " + (dir_ / "p.cfg").string()).status, 0);
+    const std::string p = (dir_ / "p.cfg").string();
+    const std::string more = "more: n640ctl set --help, or man n640ctl\n";
+    struct Case {
+        std::string args;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"brightness 11", "brightness takes a whole number from 1 to 10, not \"11\""},
+        {"cycle-speed 0", "cycle-speed takes a whole number from 1 to 3, not \"0\""},
+        {"wheel-lines lots", "wheel-lines takes a whole number from 1 to 30 or screen, not \"lots\""},
+        {"rate 300", "rate takes 125, 250, 500 or 1000, not \"300\""},
+        {"precision maybe", "precision takes on or off, not \"maybe\""},
+        {"colour 4 '#FF0000'", "the colour index is 0..3, not \"4\""},
+        {"button 0 Click", "unknown input \"0\" (1..7 or left, middle, right, forward, back, wheel-up, wheel-down)"},
+    };
+    for (const Case& c : cases) {
+        const Result r = Ctl("set " + p + " " + c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.err, "n640ctl set: " + c.line + "\n" + more) << c.args;
+    }
+}
+
+// Inputs go by the numbers of the driver's mouse picture (1..7) and their names; show prints the
+// stored labels (here the Chinese ones of `new --lang sc`) beside the function's name.
+TEST_F(CliTest, InputNumbersAndStoredLabels) {
+    const std::string p = (dir_ / "p.cfg").string();
+    ASSERT_EQ(Ctl("new " + p + " --lang sc").status, 0);
+    ASSERT_EQ(Ctl("set " + p + " button 4 Ctrl+C").status, 0);
+    ASSERT_EQ(Ctl("set " + p + " button 5 'screen zoom in'").status, 0);
+    const Result r = Ctl("show " + p);
+    EXPECT_NE(r.out.find("  1 left       Click  label \"单击\"\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  4 forward    key Ctrl + C (0x00060100)  (changed)\n"), std::string::npos) << r.out;
+    // A new choice stores the name as the list shows it.
+    EXPECT_NE(r.out.find("  5 back       screen zoom in  (changed)\n"), std::string::npos) << r.out;
+    // An English profile's labels are its functions' names: nothing beside them.
+    ASSERT_EQ(Ctl("new " + p).status, 0);
+    EXPECT_NE(Ctl("show " + p).out.find("  1 left       Click\n"), std::string::npos);
+}
+
+// Refusals say what n640ctl takes and where things come from.
+TEST_F(CliTest, RefusalsPointToTheWayForward) {
+    const std::string p = (dir_ / "p.cfg").string();
+    ASSERT_EQ(Ctl("new " + p).status, 0);
+    Result r = Ctl("set " + p + " button left 'Lock PC'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "At least one button must be configured as 'Left click'!\n"
+                     "Give another input the function \"Click\" first (left click).\n");
+    r = Ctl("set " + p + " button back macro:1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("there is no macro with the id 0x00000001\nMacros are recorded on the macro page of the "
+                         "Windows driver"),
+              std::string::npos)
+        << r.err;
+    r = Ctl("macros list");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("no macros\nMacros are recorded on the macro page of the Windows driver"), std::string::npos)
+        << r.out;
+
+    // No mouse: the message names the device searched and the simulated mouse to use instead.
+    const std::string hint = "Without the mouse, every command works on the simulated mouse: --device sim:FILE";
+    for (const char* command : {"info", "apply", "devices"}) {
+        r = Ctl(std::string(command) + " --data-dir '" + data_.string() + "' --device /dev/hidraw-none", false);
+        EXPECT_EQ(r.status, 1) << command;
+        EXPECT_NE(r.err.find(hint), std::string::npos) << command << "\n" << r.err;
+    }
+    r = Ctl("--help", false);
+    EXPECT_NE(r.out.find("auto (the default: find the mouse through hidraw)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("every command works\n                      without the mouse"), std::string::npos) << r.out;
 }
 
 TEST_F(CliTest, BadFilesAndMissingDevices) {

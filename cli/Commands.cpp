@@ -33,12 +33,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// One line that names what is wrong, then where the command's help is.
 int Usage(CSession& s, const std::string& command, const std::string& message) {
     s.err() << "n640ctl " << command << ": " << message << "\n";
-    const std::string help = CommandHelp(command);
-    s.err() << (help.empty() ? MainHelp() : help);
+    if (CommandHelp(command).empty()) s.err() << "more: n640ctl --help\n";
+    else s.err() << "more: n640ctl " << command << " --help, or man n640ctl\n";
     return kExitUsage;
 }
+
+// ", not "VALUE"": the value a usage error refuses.
+std::string Not(const std::string& value) { return ", not \"" + value + "\""; }
+
+// Where macros come from: n640ctl lists, shows, renames and deletes them, but does not record.
+constexpr const char* kWhereMacrosComeFrom =
+    "Macros are recorded on the macro page of the Windows driver (or come with a Macro.cfg from it: --macros FILE).";
 
 int Fail(CSession& s, const std::string& message) {
     s.err() << message << "\n";
@@ -163,7 +171,12 @@ int CmdDevices(CSession& s) {
         json->EndArray().EndObject();
         json.reset();
     }
-    if (found == 0) return Fail(s, "no HID interface of the mouse (" + idsText + ") was found");
+    if (found == 0) {
+        s.err() << "no HID interface of the mouse (" + idsText + ") was found";
+        if (s.args().device == "auto") s.err() << " (--device auto, the default, searches every hidraw node)";
+        s.err() << "\n" << kTrySimulatedMouse;
+        return kExitFailure;
+    }
     if (!chosen) {
         if (denied) {
             s.err() << "access to the mouse was denied. Install the udev rule and plug the mouse in again:\n"
@@ -257,7 +270,7 @@ int Ranged(SetTarget& t, int32_t& field, long long min, long long max) {
     const auto v = ParseNumber(t.values[0], min, max);
     if (!v) {
         return Usage(t.s, "set", t.name + " takes a whole number from " + std::to_string(min) + " to " +
-                                     std::to_string(max));
+                                     std::to_string(max) + Not(t.values[0]));
     }
     field = static_cast<int32_t>(*v);
     return kExitOk;
@@ -268,7 +281,7 @@ int SetButton(SetTarget& t) {
     const auto input = ParseInput(t.values[0]);
     if (!input) {
         return Usage(s, "set", "unknown input \"" + t.values[0] +
-                                   "\" (0..6 or left, middle, right, forward, back, wheel-up, wheel-down)");
+                                   "\" (1..7 or left, middle, right, forward, back, wheel-up, wheel-down)");
     }
     const FunctionChoice choice = ParseFunction(*input, t.values[1]);
     if (!choice.error.empty()) return Usage(s, "set", choice.error);
@@ -279,14 +292,19 @@ int SetButton(SetTarget& t) {
         CMacroLibrary* lib = s.Library();
         if (lib == nullptr) return kExitFailure;
         const MacroRecord* macro = lib->Find(choice.result.value);
-        if (macro == nullptr) return Fail(s, "there is no macro with the id " + Hex32(choice.result.value));
+        if (macro == nullptr) {
+            return Fail(s, "there is no macro with the id " + Hex32(choice.result.value) + "\n" + kWhereMacrosComeFrom);
+        }
         records.push_back(*macro);
         library = records;
     }
     const WriteBackOutcome outcome = WriteBackChoice(t.image, t.assignments, choice.result, library, UiChinese());
-    if (outcome == WriteBackOutcome::LeftClickRequired || outcome == WriteBackOutcome::NoSniperOnWheel) {
-        return Fail(s, Utf8(WriteBackMessage(outcome, UiChinese())));
+    if (outcome == WriteBackOutcome::LeftClickRequired) {
+        // The driver's words, then the function's name as `set` and the function list take it.
+        return Fail(s, Utf8(WriteBackMessage(outcome, UiChinese())) + "\nGive another input the function \"" +
+                           Utf8(FunctionName(kTypeClick, UiChinese())) + "\" first (left click).");
     }
+    if (outcome == WriteBackOutcome::NoSniperOnWheel) return Fail(s, Utf8(WriteBackMessage(outcome, UiChinese())));
     if (outcome != WriteBackOutcome::Written) return Usage(s, "set", "nothing was chosen");
     return kExitOk;
 }
@@ -303,20 +321,20 @@ int SetDpi(SetTarget& t) {
     if (!SetDpiLevels(t.image, levels)) {
         return Usage(t.s, "set",
                      "dpi takes 1 to 7 different values of 500 750 1000 1250 1500 2000 2500 3000 3250 3500 4000 "
-                     "5000 6000 7000");
+                     "5000 6000 7000" + Not(t.values[0]));
     }
     return kExitOk;
 }
 
 int SetRate(SetTarget& t) {
     const auto v = ParseNumber(t.values[0], 1, 1000);
-    if (!v || !SetReportRate(t.image, static_cast<int>(*v))) return Usage(t.s, "set", "rate takes 125, 250, 500 or 1000");
+    if (!v || !SetReportRate(t.image, static_cast<int>(*v))) return Usage(t.s, "set", "rate takes 125, 250, 500 or 1000" + Not(t.values[0]));
     return kExitOk;
 }
 
 int SetLight(SetTarget& t) {
     const auto mode = ParseLightMode(t.values[0]);
-    if (!mode) return Usage(t.s, "set", "light takes steady, breathing, effect3, effect4, cycle or off");
+    if (!mode) return Usage(t.s, "set", "light takes steady, breathing, effect3, effect4, cycle or off" + Not(t.values[0]));
     t.image.settings.lightMode = *mode;
     return kExitOk;
 }
@@ -324,7 +342,7 @@ int SetLight(SetTarget& t) {
 int SetColour(SetTarget& t) {
     const auto index = ParseNumber(t.values[0], 0, 3);
     const auto colour = ParseColour(t.values[1]);
-    if (!index) return Usage(t.s, "set", "the colour index is 0..3");
+    if (!index) return Usage(t.s, "set", "the colour index is 0..3" + Not(t.values[0]));
     if (!colour) return Usage(t.s, "set", "\"" + t.values[1] + "\" is not a colour like #FF8000");
     t.image.settings.colours[*index] = *colour;
     t.image.settings.colourFromSliders[*index] = 1;
@@ -333,7 +351,7 @@ int SetColour(SetTarget& t) {
 
 // on or off into field.
 int OnOff(SetTarget& t, int32_t& field) {
-    if (t.values[0] != "on" && t.values[0] != "off") return Usage(t.s, "set", t.name + " takes on or off");
+    if (t.values[0] != "on" && t.values[0] != "off") return Usage(t.s, "set", t.name + " takes on or off" + Not(t.values[0]));
     field = t.values[0] == "on" ? 1 : 0;
     return kExitOk;
 }
@@ -349,6 +367,10 @@ int SetWheelLines(SetTarget& t) {
     if (t.values[0] == "screen") {
         t.image.settings.wheelLines = kWheelScreen;
         return kExitOk;
+    }
+    if (!ParseNumber(t.values[0], 1, kMaxWheelLines)) {
+        return Usage(t.s, "set", "wheel-lines takes a whole number from 1 to " + std::to_string(kMaxWheelLines) +
+                                     " or screen" + Not(t.values[0]));
     }
     return Ranged(t, t.image.settings.wheelLines, 1, kMaxWheelLines);
 }
@@ -577,7 +599,7 @@ int CmdMacros(CSession& s) {
                 ++count;
             }
         }
-        if (count == 0) s.out() << "no macros\n";
+        if (count == 0) s.out() << "no macros\n" << kWhereMacrosComeFrom << "\n";
         return kExitOk;
     }
     if (sub == "show" || sub == "delete") {

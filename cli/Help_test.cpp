@@ -27,8 +27,9 @@ TEST(CommandTable, HelpAndWordCountsComeFromTheTable) {
             words.push_back("--data-dir=/nonexistent/n640ctl-help-test");
             std::ostringstream out, err;
             EXPECT_EQ(RunCli(words, out, err), kExitUsage) << words.size();
+            // One line naming what is wrong, one saying where to read more: not the whole help.
             EXPECT_EQ(err.str(), "n640ctl " + std::string(c.name) + ": " + std::string(c.wordsError) + "\n" +
-                                     CommandHelp(std::string(c.name)));
+                                     "more: n640ctl " + std::string(c.name) + " --help, or man n640ctl\n");
             EXPECT_EQ(out.str(), "");
         }
     }

@@ -5,6 +5,7 @@
 #include "device/MemoryText.h"
 #include "device/ReportSet.h"
 #include "functions/FunctionModel.h"
+#include "platform/Text.h"
 
 namespace n640::cli {
 
@@ -21,6 +22,7 @@ void ProfileJson(std::ostream& out, const std::string& file, std::optional<int> 
             .Field("input", i)
             .Field("name", InputName(i))
             .Field("function", DescribeInput(image.buttons[i], assignments[static_cast<size_t>(i)]))
+            .Field("label", Utf16ToUtf8(GetLabel(image.buttons[i])))
             .Field("changed", IsChanged(i, image))
             .EndObject();
     }

@@ -40,6 +40,9 @@ std::string FunctionNameIn(int type, bool chinese) {
 
 std::optional<int> BasicFunctionType(const std::string& text) {
     const std::string folded = Folded(text);
+    // The spelling earlier versions showed for the two zoom functions.
+    if (folded == "sreenzoomin") return kTypeZoomIn;
+    if (folded == "sreenzoomout") return kTypeZoomOut;
     for (const auto& item : kBasicList) {
         if (Folded(FunctionNameIn(item.type, false)) == folded || FunctionNameIn(item.type, true) == text ||
             Folded(std::string(item.languageKey)) == folded) {
@@ -105,7 +108,8 @@ std::string InputName(int input) {
 }
 
 std::optional<int> ParseInput(const std::string& text) {
-    if (text.size() == 1 && text[0] >= '0' && text[0] < '0' + kInputCount) return text[0] - '0';
+    // The numbers on the driver's mouse picture: 1 left … 7 wheel down.
+    if (text.size() == 1 && text[0] >= '1' && text[0] < '1' + kInputCount) return text[0] - '1';
     for (int i = 0; i < kInputCount; ++i) {
         if (Folded(text) == Folded(kInputNames[static_cast<size_t>(i)])) return i;
     }
@@ -134,14 +138,22 @@ std::string DescribeInput(const ButtonRecord& record, uint32_t assignedMacro) {
     return FunctionNameIn(record.type, UiChinese());
 }
 
+std::string ShownLabel(const ButtonRecord& record) {
+    // Combinations, macros and software functions show their label or path already.
+    if (record.type == kTypeCombination || record.type == kTypeMacro || record.type == kTypeSoftware) return "";
+    const std::string label = Utf16ToUtf8(GetLabel(record));
+    return label == DescribeInput(record, 0) ? "" : label;
+}
+
 std::string DescribeProfile(const ProfileImage& image, const MacroAssignments& assignments) {
     std::ostringstream out;
     const auto& s = image.settings;
     out << "inputs:\n";
     for (int i = 0; i < kInputCount; ++i) {
         char head[32];
-        std::snprintf(head, sizeof head, "  %d %-10s ", i, InputName(i).c_str());
+        std::snprintf(head, sizeof head, "  %d %-10s ", i + 1, InputName(i).c_str());
         out << head << DescribeInput(image.buttons[i], assignments[static_cast<size_t>(i)]);
+        if (const std::string label = ShownLabel(image.buttons[i]); !label.empty()) out << "  label \"" << label << "\"";
         if (IsChanged(i, image)) out << "  (changed)";
         out << "\n";
     }

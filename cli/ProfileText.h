@@ -17,14 +17,20 @@ std::string Hex32(uint32_t v);
 
 // "left", "middle", "right", "forward", "back", "wheel-up", "wheel-down".
 std::string InputName(int input);
-// Input by number 0..6 or by name.
+// Input index (0..6) of a name or of the number on the driver's mouse picture (1..7).
 std::optional<int> ParseInput(const std::string& text);
 
 // What an input does, e.g. "Click", "key Shift + Ctrl + C", "macro 0x15000042 \"Reload\"",
 // "program C:\\Games\\run.exe".
 std::string DescribeInput(const ButtonRecord& record, uint32_t assignedMacro);
 
-// The whole profile, one setting per line.
+// The label the profile stores for an input (what the driver shows on the input's button), when
+// it says something the function's name does not: a label in the other language, or one the
+// user's profile was given. Empty otherwise.
+std::string ShownLabel(const ButtonRecord& record);
+
+// The whole profile, one setting per line; each input with its picture number (1..7), its name,
+// its function and the stored label beside it.
 std::string DescribeProfile(const ProfileImage& image, const MacroAssignments& assignments);
 
 // Colour as #RRGGBB from a 0x00BBGGRR value, and back.

@@ -15,10 +15,12 @@ TEST(ProfileText, ColoursAreRedInTheLowByte) {
 }
 
 TEST(ProfileText, InputsByNumberOrName) {
-    EXPECT_EQ(ParseInput("0"), 0);
+    EXPECT_EQ(ParseInput("1"), 0);  // the driver's picture numbers the inputs 1..7
+    EXPECT_EQ(ParseInput("7"), 6);
+    EXPECT_FALSE(ParseInput("0"));
     EXPECT_EQ(ParseInput("wheel-down"), 6);
     EXPECT_EQ(ParseInput("Back"), 4);
-    EXPECT_FALSE(ParseInput("7"));
+    EXPECT_FALSE(ParseInput("8"));
     EXPECT_FALSE(ParseInput("thumb"));
 }
 
@@ -33,6 +35,8 @@ TEST(ProfileText, FunctionOperands) {
         {"Volume up", 3, ChoiceKind::Function, kTypeVolumeUp},
         {"volume-up", 3, ChoiceKind::Function, kTypeVolumeUp},
         {"SNIPE", 4, ChoiceKind::Function, kTypeSnipe},
+        {"screen zoom in", 4, ChoiceKind::Function, kTypeZoomIn},
+        {"sreen zoom out", 4, ChoiceKind::Function, kTypeZoomOut},  // as earlier versions spelt it
         {"Ctrl+Shift+C", 3, ChoiceKind::Combination, 0x00060300},
         {"shift", 3, ChoiceKind::Combination, 0x00E10000},
         {"F5", 3, ChoiceKind::Combination, 0x003E0000},

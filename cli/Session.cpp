@@ -515,8 +515,11 @@ CUSBDriver* CSession::OpenMouse() {
                     "  sudo install -m 644 cli/70-n640.rules /etc/udev/rules.d/ && sudo udevadm control --reload\n";
         } else {
             err_ << "the mouse was not found";
-            if (d == "auto") err_ << " (no HID interface " << IdsText(kMouseIds) << " with the vendor feature)";
-            err_ << "\n";
+            if (d == "auto") {
+                err_ << " (--device auto, the default: no HID interface " << IdsText(kMouseIds)
+                     << " with the vendor feature)";
+            }
+            err_ << "\n" << kTrySimulatedMouse;
         }
         return nullptr;
     }
@@ -529,6 +532,10 @@ CUSBDriver* CSession::OpenMouse() {
     }
     return link_.get();
 }
+
+const char* const kTrySimulatedMouse =
+    "Without the mouse, every command works on the simulated mouse: --device sim:FILE (its memory is kept in FILE;\n"
+    "n640ctl sim show FILE shows it).\n";
 
 void PrintLinkError(CSession& s, const CUSBDriver& link) {
     const std::string reason = link.LastError().text;

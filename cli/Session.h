@@ -141,6 +141,9 @@ private:
     std::unique_ptr<CUSBDriver> link_;
 };
 
+// The hint after "the mouse was not found": the simulated mouse instead.
+extern const char* const kTrySimulatedMouse;
+
 // After a failed command of the mouse: what failed and the system's reason, e.g. "the mouse did
 // not take the report: write (output report): Broken pipe" (nothing when the link has no reason).
 void PrintLinkError(CSession& s, const CUSBDriver& link);

@@ -84,8 +84,11 @@ try:
               f"show {args}: profile line")
         check((doc["active"] == 1) == (args == []), f"show {args}: active")
         for i, inp in enumerate(doc["inputs"]):
-            expected = f"  {i} {inp['name']:<10} {inp['function']}" + ("  (changed)" if inp["changed"] else "")
-            check(lines[2 + i] == expected, f"show {args}: input {i}: {lines[2 + i]!r} vs {expected!r}")
+            head = f"  {inp['input'] + 1} {inp['name']:<10} {inp['function']}"
+            tail = "  (changed)" if inp["changed"] else ""
+            expected = [head + tail, head + f'  label "{inp["label"]}"' + tail]
+            check(inp["input"] == i and lines[2 + i] in expected,
+                  f"show {args}: input {i}: {lines[2 + i]!r} vs {expected!r}")
         check(doc["inputs"][3]["function"].startswith('macro 0x15000042 "Say \\"hi\\"\\\\"') or
               'Say "hi"\\' in doc["inputs"][3]["function"], f"show {args}: the macro's name")
         check(doc["dpiLevels"] == [500, 1000, 2000], f"show {args}: dpi levels")
@@ -127,7 +130,7 @@ try:
         check(line == f"{m['id']}  {m['name']}  [{m['categoryName']}]", f"macros list: {line!r}")
         check(m["name"] == 'Say "hi"\\' and m["category"] == 0x15, "macros list: name and category")
     text, doc = both(base, "macros", "list", "1")
-    check(doc == {"macros": []} and text == "no macros\n", "macros list of an empty category")
+    check(doc == {"macros": []} and text.startswith("no macros\n"), "macros list of an empty category")
 
     # sim show: what the apply wrote.
     text, doc = both(base, "sim", "show")

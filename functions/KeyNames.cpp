@@ -37,8 +37,8 @@ constexpr FunctionNameRow kFunctionNames[] = {
     {123, u"进入传统界面", u"Enter classic desktop"},
     {124, u"切换应用程序", u"Switch applications"},
     {125, u"搜索", u"Search"},
-    {126, u"放大", u"sreen zoom in"},
-    {127, u"缩小", u"sreen zoom out"},
+    {126, u"放大", u"screen zoom in"},
+    {127, u"缩小", u"screen zoom out"},
     {142, u"狙击键", u"SNIPE"},
     {143, u"火力", u"FIRE"},
 };

@@ -45,7 +45,7 @@ TEST(FunctionName, NamesInBothLanguages) {
         {32, u"播放/暂停", u"Play/Pause"},
         {37, u"音量+", u"Volume up"},
         {123, u"进入传统界面", u"Enter classic desktop"},
-        {126, u"放大", u"sreen zoom in"},
+        {126, u"放大", u"screen zoom in"},
         {143, u"火力", u"FIRE"},
     };
     for (const Case& c : cases) {
