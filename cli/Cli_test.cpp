@@ -290,6 +290,36 @@ TEST_F(CliTest, RefusalsPointToTheWayForward) {
     EXPECT_NE(r.out.find("every command works\n                      without the mouse"), std::string::npos) << r.out;
 }
 
+// lang check says in words what a file is: its encoding, the byte-order mark, its size in bytes
+// and in characters, and the keys present; the reader's own notes only when it had more to do.
+TEST_F(CliTest, LangCheckDescribesTheFileInWords) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* line;
+    };
+    const std::string body = "<language><config><str_main>\xC3\xA9t\xC3\xA9</str_main></config></language>";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("<language><config><str_main>x</str_main></config></language>")) utf16 += std::string{c, '\0'};
+    const Case cases[] = {
+        {"plain.xml", body, "  UTF-8 without a byte-order mark, 64 bytes, 62 characters; 1 of 114 keys present\n"},
+        {"marked.xml", "\xEF\xBB\xBF" + body, "  UTF-8 with a byte-order mark, 67 bytes, 62 characters; 1 of 114 keys present\n"},
+        {"wide.xml", utf16, "  UTF-16LE with a byte-order mark, 122 bytes, 60 characters; 1 of 114 keys present\n"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir_ / c.name, std::ios::binary) << c.bytes;
+        const Result r = Ctl("lang check '" + (dir_ / c.name).string() + "'");
+        EXPECT_EQ(r.status, 1) << c.name;  // 113 keys are missing
+        EXPECT_NE(r.out.find(std::string(":\n") + c.line + "  missing or empty: "), std::string::npos)
+            << c.name << "\n" << r.out;
+        EXPECT_EQ(r.out.find("reader:"), std::string::npos) << r.out;
+    }
+    std::ofstream(dir_ / "broken.xml", std::ios::binary) << "<config><a>x</config>";
+    const Result r = Ctl("lang check '" + (dir_ / "broken.xml").string() + "'");
+    EXPECT_NE(r.out.find("  reader: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("does not match start tag"), std::string::npos) << r.out;
+}
+
 TEST_F(CliTest, BadFilesAndMissingDevices) {
     std::ofstream(dir_ / "short.cfg", std::ios::binary) << std::string(100, '\0');
     std::string wrongMagic(22252, '\0');

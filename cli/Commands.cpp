@@ -698,6 +698,29 @@ int CmdSim(CSession& s) {
 
 // ---- lang -------------------------------------------------------------------------------
 
+namespace {
+
+// 6041 as "6 041".
+std::string Grouped(size_t n) {
+    std::string digits = std::to_string(n);
+    for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, " ");
+    return digits;
+}
+
+// A language file in words: "UTF-8 with a byte-order mark, 6 041 bytes, 6 014 characters".
+std::string LanguageFileText(const std::string& bytes, const CXmlDocument& doc) {
+    const std::string result = Utf8(doc.ResultText());
+    std::string text = result.substr(0, result.find(' '));  // the encoding the reader used
+    const bool mark = bytes.rfind("\xEF\xBB\xBF", 0) == 0 || bytes.rfind("\xFF\xFE", 0) == 0 ||
+                      bytes.rfind("\xFE\xFF", 0) == 0;
+    text += mark ? " with a byte-order mark" : " without a byte-order mark";
+    size_t characters = 0;
+    for (char16_t unit : doc.Text()) characters += unit < 0xDC00 || unit > 0xDFFF;  // pairs count once
+    return text + ", " + Grouped(bytes.size()) + " bytes, " + Grouped(characters) + " characters";
+}
+
+} // namespace
+
 int CmdLang(CSession& s) {
     const auto& w = s.args().words;
     if (w[1] == "get") {
@@ -728,25 +751,29 @@ int CmdLang(CSession& s) {
         }
         CXmlDocument doc;
         const bool parsed = doc.LoadBytes(bytes);
-        std::string notes = Utf8(doc.ResultText());
-        while (!notes.empty() && (notes.back() == '\n' || notes.back() == '\r')) notes.pop_back();
-        if (!notes.empty()) {
-            std::stringstream lines(notes);
-            std::string line;
-            while (std::getline(lines, line)) s.out() << "  " << line << "\n";
-        }
         if (!parsed || !doc.WellFormed()) status = kExitFailure;
         int missing = 0;
+        std::string missingLines;
         for (const auto key : kLanguageKeys) {
             const std::u16string value = LookupText(doc, u"config", Utf8ToUtf16(key));
             if (value.empty()) {
-                s.out() << "  missing or empty: " << key << "\n";
+                missingLines += "  missing or empty: " + std::string(key) + "\n";
                 ++missing;
             }
         }
         if (missing > 0) status = kExitFailure;
-        s.out() << "  " << kLanguageKeys.size() - static_cast<size_t>(missing) << " of " << kLanguageKeys.size()
-                << " keys present\n";
+        s.out() << "  " << LanguageFileText(bytes, doc) << "; " << kLanguageKeys.size() - static_cast<size_t>(missing)
+                << " of " << kLanguageKeys.size() << " keys present\n";
+        // What the reader had to do beyond decoding (nulls removed, a guessed encoding, characters
+        // it could not convert) and the first error, in its own words.
+        std::string notes = Utf8(doc.ResultText());
+        while (!notes.empty() && (notes.back() == '\n' || notes.back() == '\r' || notes.back() == ' ')) notes.pop_back();
+        if (notes.find('(') != std::string::npos || !doc.WellFormed()) {
+            std::stringstream lines(notes);
+            std::string line;
+            while (std::getline(lines, line)) s.out() << "  reader: " << line << "\n";
+        }
+        s.out() << missingLines;
     }
     return status;
 }
