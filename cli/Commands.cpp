@@ -702,9 +702,14 @@ namespace {
 
 // 6041 as "6 041".
 std::string Grouped(size_t n) {
-    std::string digits = std::to_string(n);
-    for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, " ");
-    return digits;
+    // Built by appending: GCC 12 at -O3 reports a false -Wrestrict for string::insert here.
+    const std::string digits = std::to_string(n);
+    std::string text;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text.push_back(' ');
+        text.push_back(digits[i]);
+    }
+    return text;
 }
 
 // A language file in words: "UTF-8 with a byte-order mark, 6 041 bytes, 6 014 characters".
