@@ -1,6 +1,7 @@
 ; Setup of the Zentu N640 Gaming Mouse Driver: installs the install tree for the user who runs it,
 ; without elevation, into that user's own program folder (%LOCALAPPDATA%\Programs\Zentu\N640), with
-; a Start-menu shortcut, an optional start at log-on and an uninstaller registered in Add/Remove
+; a Start-menu shortcut, an optional start at log-on (/AUTOSTART=1 in a silent install) and an
+; uninstaller registered in Add/Remove
 ; Programs, all under HKEY_CURRENT_USER. Everything the driver writes under its install folder (the
 ; firmware update's files) is then the user's own. The uninstaller removes every file the setup
 ; installed and leaves the user's data directory (%LOCALAPPDATA%\ZENTU\N640) alone.
@@ -38,6 +39,8 @@ ManifestDPIAware true
 
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
+!include "FileFunc.nsh"
+!include "Sections.nsh"
 !include "WinMessages.nsh"
 !include "${FILES_NSH}"
 
@@ -120,11 +123,6 @@ FunctionEnd
 !insertmacro CLOSE_DRIVER ""
 !insertmacro CLOSE_DRIVER "un."
 
-Function .onInit
-  SetShellVarContext current
-  SetRegView 64
-FunctionEnd
-
 Section "!$(NameDriver)" SecMain
   SectionIn RO
   Call CloseDriver
@@ -148,6 +146,26 @@ SectionEnd
 Section /o "$(NameLogon)" SecLogon
   WriteRegStr HKCU "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\${DRIVER_EXE}"'
 SectionEnd
+
+; After the sections, so that it can name them. /AUTOSTART=1 ticks the start at log-on (the only
+; way to choose it in a silent install); /AUTOSTART=0 or no option leaves it off.
+Function .onInit
+  SetShellVarContext current
+  SetRegView 64
+  Push $0
+  Push $1
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/AUTOSTART=" $1
+  ${IfNot} ${Errors}
+  ${AndIf} $1 == "1"
+    SectionGetFlags ${SecLogon} $0
+    IntOp $0 $0 | ${SF_SELECTED}
+    SectionSetFlags ${SecLogon} $0
+  ${EndIf}
+  Pop $1
+  Pop $0
+FunctionEnd
 
 Function un.onInit
   SetShellVarContext current
