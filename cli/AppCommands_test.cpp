@@ -79,7 +79,9 @@ TEST_F(AppCommandsTest, UsageErrorsChangeNothing) {
         SCOPED_TRACE(line);
         const Result r = Ctl(line);
         EXPECT_EQ(r.status, 2) << r.err;
-        EXPECT_NE(r.err.find("usage: n640ctl"), std::string::npos);
+        // "n640ctl COMMAND: what is wrong", then the help or where to read it.
+        EXPECT_TRUE(r.err.find("usage: n640ctl") != std::string::npos || r.err.find("more: n640ctl") != std::string::npos)
+            << r.err;
     }
     EXPECT_FALSE(fs::exists(dir / "data" / "AppProfiles.ini") && !Rules().empty());
 }

@@ -36,8 +36,7 @@ namespace {
 // One line that names what is wrong, then where the command's help is.
 int Usage(CSession& s, const std::string& command, const std::string& message) {
     s.err() << "n640ctl " << command << ": " << message << "\n";
-    if (CommandHelp(command).empty()) s.err() << "more: n640ctl --help\n";
-    else s.err() << "more: n640ctl " << command << " --help, or man n640ctl\n";
+    s.err() << MoreHelp(command);
     return kExitUsage;
 }
 

@@ -223,6 +223,11 @@ std::string MainHelp() {
     return text + kMainFooter + SimFaultHelp() + kMainEnd;
 }
 
+std::string MoreHelp(const std::string& command) {
+    if (FindCommand(command) == nullptr) return "more: n640ctl --help\n";
+    return "more: n640ctl " + command + " --help, or man n640ctl\n";
+}
+
 std::string CommandHelp(const std::string& command) {
     const CommandRow* row = FindCommand(command);
     return row != nullptr ? row->usage : std::string();

@@ -34,5 +34,7 @@ const CommandRow* FindCommand(std::string_view name);
 std::string MainHelp();
 // "" for an unknown command.
 std::string CommandHelp(const std::string& command);
+// The line after a usage error, in place of the whole help: where to read more about the command.
+std::string MoreHelp(const std::string& command);
 
 } // namespace n640::cli

@@ -563,7 +563,7 @@ std::optional<fs::path> ProfilePath(CSession& s, const std::string& operand, int
         s.err() << "n640ctl " << command << ": there is no profile " << operand
                 << ": the profiles of the data directory are 1..5 (write ./" << operand
                 << " for a file of that name)\n"
-                << CommandHelp(command);
+                << MoreHelp(command);
         status = kExitUsage;
         return std::nullopt;
     }
