@@ -54,7 +54,7 @@ const std::vector<ControlRow>& Controls() {
             {kCycleColourButton, {516, 112, 542, 138}, {431, 114, 457, 140}, K::Colour, "str_multicolor1", 77},
             {kCycleColourButton + 1, {549, 112, 575, 138}, {464, 114, 490, 140}, K::Colour, "str_multicolor2", 78},
             {kCycleColourButton + 2, {581, 112, 607, 138}, {496, 114, 522, 140}, K::Colour, "str_multicolor3", 79},
-            {kSliderCycleSpeed, {673, 123, 816, 131}, {}, K::Slider, {}, 36},
+            {kSliderCycleSpeed, {430, 155, 571, 162}, {673, 123, 816, 131}, K::Slider, {}, 36},
             {kSingleColourButton, {170, 207, 195, 232}, {171, 206, 196, 232}, K::Colour, "str_choose_color", 83},
             {kSliderRed, {571, 279, 698, 287}, {564, 272, 692, 287}, K::Slider, {}, 39},
             {kSliderGreen, {571, 326, 698, 336}, {564, 319, 692, 334}, K::Slider, {}, 39},
