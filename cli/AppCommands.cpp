@@ -110,6 +110,7 @@ int CmdRules(CSession& s) {
     } else if (list.empty()) {
         s.out() << "no programs are linked to a profile\n";
     }
+    if (!rules.Following()) s.out() << "the driver's switching by program is off (follow = off)\n";
     ReportBadLines(s, CAppProfiles::PathIn(s.DataDir()), rules);
     return kExitOk;
 }

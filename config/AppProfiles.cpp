@@ -148,6 +148,22 @@ CAppProfiles CAppProfiles::Parse(std::string_view bytes) {
             bad("no \"= SLOT\"");
             continue;
         }
+        if (WordIs(Trim(text.substr(0, eq)), "follow")) {
+            const std::string_view value = Trim(text.substr(eq + 1));
+            if (!WordIs(value, "on") && !WordIs(value, "off")) {
+                bad("follow is on or off");
+                continue;
+            }
+            if (std::any_of(result.lines_.begin(), result.lines_.end(),
+                            [](const Line& l) { return l.kind == Line::Kind::Follow; })) {
+                bad("a second follow");
+                continue;
+            }
+            line.kind = Line::Kind::Follow;
+            line.slot = WordIs(value, "on") ? 1 : 0;
+            result.lines_.push_back(std::move(line));
+            continue;
+        }
         const std::string_view slotText = Trim(text.substr(eq + 1));
         if (slotText.size() != 1 || slotText[0] < '1' || slotText[0] > '5') {
             bad("the slot is 1..5");
@@ -198,6 +214,7 @@ std::string CAppProfiles::Text() const {
         switch (line.kind) {
         case Line::Kind::Verbatim: out += line.text; break;
         case Line::Kind::Default: out += "default = " + std::to_string(line.slot); break;
+        case Line::Kind::Follow: out += line.slot != 0 ? "follow = on" : "follow = off"; break;
         case Line::Kind::Rule:
             out += line.rule.kind == AppRuleKind::Program ? "program " : "title ";
             out += Utf16ToUtf8(line.rule.pattern);
@@ -244,6 +261,27 @@ std::optional<int> CAppProfiles::DefaultSlot() const {
         if (line.kind == Line::Kind::Default) return line.slot;
     }
     return std::nullopt;
+}
+
+bool CAppProfiles::Following() const {
+    for (const Line& line : lines_) {
+        if (line.kind == Line::Kind::Follow) return line.slot != 0;
+    }
+    return true;
+}
+
+void CAppProfiles::SetFollowing(bool on) {
+    for (Line& line : lines_) {
+        if (line.kind != Line::Kind::Follow) continue;
+        line.slot = on ? 1 : 0;
+        return;
+    }
+    if (on) return;  // on without the line
+    Line line;
+    line.crlf = crlf_;
+    line.kind = Line::Kind::Follow;
+    line.slot = 0;
+    lines_.push_back(std::move(line));
 }
 
 std::optional<int> CAppProfiles::Match(const ForegroundWindow& window) const {

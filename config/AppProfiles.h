@@ -5,6 +5,8 @@
 //   program game.exe = 2       an executable's file name, in any case
 //   title *Editor* = 3         a window title; * stands for any text, ? for one character (any case)
 //   default = 1                the slot when no rule matches (without it the profile stays)
+//   follow = off               the driver does not follow the program in front for now (the
+//                              tray menu's choice; without the line it does)
 //
 // Lines starting with ; or # and empty lines are comments. The first matching rule wins, in the
 // order of the file. A line that is none of the above is reported with its number and kept as it
@@ -104,13 +106,18 @@ public:
     int Unlink(AppRuleKind kind, std::u16string_view pattern);
     // Sets (1..5) or, with nullopt, removes the default slot.
     bool SetDefault(std::optional<int> slot);
+    // Whether there is anything to follow: a rule or a default.
+    bool HasRules() const { return DefaultSlot().has_value() || !Rules().empty(); }
+    // The driver's switch "follow the program in front" (on unless the file says off).
+    bool Following() const;
+    void SetFollowing(bool on);
 
 private:
     struct Line {
-        enum class Kind { Verbatim, Rule, Default } kind = Kind::Verbatim;
+        enum class Kind { Verbatim, Rule, Default, Follow } kind = Kind::Verbatim;
         std::string text;  // Verbatim: the line as read
         AppRule rule;      // Rule
-        int slot = 0;      // Default
+        int slot = 0;      // Default; Follow: 1 on, 0 off
         bool crlf = false;  // ended in CR LF (written back so; new lines follow the first line)
     };
     static bool SameRule(const AppRule& rule, AppRuleKind kind, std::u16string_view pattern);

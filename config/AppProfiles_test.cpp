@@ -143,6 +143,39 @@ TEST(AppProfilesFile, LinkUnlinkAndDefaultEditInPlace) {
     EXPECT_EQ(p.Text(), "# mine\nprogram Game.exe = 5\nbroken\nprogram new.exe = 1\n");
 }
 
+// The driver's pause: on unless the file says off; one line, kept in place, never a rule.
+TEST(AppProfilesFile, FollowSwitch) {
+    struct Case {
+        const char* text;
+        bool following;
+        size_t badLines;
+        const char* written;
+    } cases[] = {
+        {"program a.exe = 1\n", true, 0, "program a.exe = 1\n"},
+        {"follow = off\n", false, 0, "follow = off\n"},
+        {" FOLLOW=Off \n", false, 0, "follow = off\n"},
+        {"follow = 1\n", true, 1, "follow = 1\n"},  // not a slot: on or off
+        {"follow = off\nfollow = on\n", false, 1, "follow = off\nfollow = on\n"},  // the first one counts
+    };
+    for (const Case& c : cases) {
+        const CAppProfiles p = CAppProfiles::Parse(c.text);
+        EXPECT_EQ(p.Following(), c.following) << c.text;
+        EXPECT_EQ(p.BadLines().size(), c.badLines) << c.text;
+        EXPECT_EQ(p.Text(), c.written) << c.text;
+    }
+    CAppProfiles p = CAppProfiles::Parse("program a.exe = 1\r\n");
+    EXPECT_FALSE(CAppProfiles::Parse("follow = off\n").HasRules());  // a pause alone follows nothing
+    p.SetFollowing(true);
+    EXPECT_EQ(p.Text(), "program a.exe = 1\r\n");  // on is the default: no line for it
+    p.SetFollowing(false);
+    p.SetFollowing(false);
+    EXPECT_EQ(p.Text(), "program a.exe = 1\r\nfollow = off\r\n");
+    EXPECT_EQ(p.Match(Window(u"a.exe")), 1);  // the pause is the driver's: rules still match
+    p.SetFollowing(true);
+    EXPECT_TRUE(p.Following());
+    EXPECT_EQ(p.Text(), "program a.exe = 1\r\nfollow = on\r\n");
+}
+
 TEST(AppProfilesFile, LoadAndSave) {
     testing::CMemoryFiles files;
     CAppProfiles p;
