@@ -356,6 +356,22 @@ bool CAppProfiles::SetDefault(std::optional<int> slot) {
     return true;
 }
 
+ForegroundWindow ReadForeground(const ForegroundFacts& facts, const std::function<std::u16string()>& programPath,
+                                const std::function<std::u16string()>& title) {
+    ForegroundWindow window;
+    if (!facts.any || IsDesktopWindowClass(facts.windowClass)) {
+        window.desktop = true;
+        return window;
+    }
+    if (facts.process == facts.ownProcess) {
+        window.programs.emplace_back(kDriverExeName);
+        return window;
+    }
+    if (std::u16string path = programPath(); !path.empty()) window.programs.push_back(ProgramFileName(path));
+    window.title = title();
+    return window;
+}
+
 // ---- the switcher ---------------------------------------------------------------------------
 
 void CAppSwitcher::OnForeground(const ForegroundWindow& window, uint64_t nowMs) {

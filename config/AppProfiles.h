@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -70,6 +71,22 @@ struct ForegroundWindow {
 
 // The Windows shell's desktop and taskbar window classes.
 bool IsDesktopWindowClass(std::u16string_view windowClass);
+
+// What the Windows watcher learns of the window in front. Asking a window of the driver's own
+// process for its title sends that window a message and waits for its thread, which may be busy
+// (a box, a file write): the watcher's thread, which also runs the input hooks, would stall and
+// the system would drop the hooks. So a window of the own process is named by the driver's file
+// name without asking it anything, the desktop and taskbar by their class, and only other
+// processes' windows are asked for their program (a path, empty when the system refuses it)
+// and title.
+struct ForegroundFacts {
+    bool any = false;          // there is a window in front
+    uint32_t process = 0;      // its process
+    uint32_t ownProcess = 0;   // the driver's
+    std::u16string windowClass;
+};
+ForegroundWindow ReadForeground(const ForegroundFacts& facts, const std::function<std::u16string()>& programPath,
+                                const std::function<std::u16string()>& title);
 
 class CAppProfiles {
 public:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Text.h"
 #include "testing/MemoryFiles.h"
 #include "testing/TempDir.h"
 
@@ -174,6 +175,39 @@ TEST(AppProfilesFile, FollowSwitch) {
     p.SetFollowing(true);
     EXPECT_TRUE(p.Following());
     EXPECT_EQ(p.Text(), "program a.exe = 1\r\nfollow = on\r\n");
+}
+
+// The own process's windows are never asked anything (that would wait for the busy window
+// thread); a program the system will not name still switches by its title.
+TEST(AppProfilesForeground, ReadsOnlyOtherProcessesWindows) {
+    struct Case {
+        ForegroundFacts facts;
+        std::u16string path;
+        bool desktop;
+        std::vector<std::u16string> programs;
+        std::u16string title;
+        bool asked;
+    } cases[] = {
+        {{true, 7, 3, u"GameWnd"}, u"C:\\Games\\Game1.exe", false, {u"Game1.exe"}, u"First game", true},
+        {{true, 3, 3, u"GameWnd"}, u"C:\\N640\\N640Driver.exe", false, {u"N640Driver.exe"}, u"", false},
+        {{true, 7, 3, u"Shell_TrayWnd"}, u"C:\\Windows\\explorer.exe", true, {}, u"", false},
+        {{false, 0, 3, u""}, u"", true, {}, u"", false},
+        {{true, 9, 3, u"Protected"}, u"", false, {}, u"First game", true},  // the system refused the path
+    };
+    for (const Case& c : cases) {
+        bool asked = false;
+        const ForegroundWindow w = ReadForeground(
+            c.facts, [&] { asked = true; return c.path; }, [&] { asked = true; return std::u16string(u"First game"); });
+        EXPECT_EQ(w.desktop, c.desktop) << Utf16ToUtf8(c.path);
+        EXPECT_EQ(w.programs, c.programs) << Utf16ToUtf8(c.path);
+        EXPECT_EQ(w.title, c.title) << Utf16ToUtf8(c.path);
+        EXPECT_EQ(asked, c.asked) << Utf16ToUtf8(c.path);
+    }
+    CAppSwitcher switcher(CAppProfiles::Parse("title First* = 2\n"));
+    switcher.OnForeground(ReadForeground({true, 9, 3, u"Protected"}, [] { return std::u16string(); },
+                                         [] { return std::u16string(u"First game"); }),
+                          0);
+    EXPECT_EQ(switcher.Due(kAppSwitchDebounceMs, 1), 2);
 }
 
 TEST(AppProfilesFile, LoadAndSave) {

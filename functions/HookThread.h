@@ -30,8 +30,13 @@ public:
     virtual void RunLoop() = 0;
     // From another thread, after Hook returned true: makes RunLoop return.
     virtual void Quit() = 0;
-    // Drops both hooks.
+    // Drops both hooks (and the foreground watch).
     virtual void Unhook() = 0;
+    // On the hook thread: follows the window in front (reporting each change to the home window)
+    // or stops following it.
+    virtual void WatchForeground(bool on) { (void)on; }
+    // From another thread while RunLoop runs: the loop calls WatchForeground(on) soon after.
+    virtual void RequestWatch(bool on) { (void)on; }
 };
 
 class CHookThread {
@@ -51,6 +56,10 @@ public:
     // Unhooks and ends the hook thread; harmless when not installed.
     void Remove();
     bool Installed() const { return installed_; }
+    // Whether the hook thread follows the window in front. The choice outlives the thread: made
+    // while nothing is installed, it takes effect with the next installation, and Restore keeps it.
+    void SetForegroundWatch(bool on);
+    bool ForegroundWatch() const { return watch_; }
 
 private:
     bool Start();
@@ -59,6 +68,7 @@ private:
     IHookSystem& system_;
     std::thread thread_;
     bool installed_ = false;
+    bool watch_ = false;
 };
 
 } // namespace n640

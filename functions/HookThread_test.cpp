@@ -42,7 +42,15 @@ public:
     void RunLoop() override {
         std::unique_lock<std::mutex> lock(m_);
         for (;;) {
-            cv_.wait(lock, [&] { return quit_ || !events_.empty(); });
+            cv_.wait(lock, [&] { return quit_ || !events_.empty() || !watchRequests_.empty(); });
+            if (!watchRequests_.empty()) {
+                const bool on = watchRequests_.front();
+                watchRequests_.pop_front();
+                lock.unlock();
+                WatchForeground(on);
+                lock.lock();
+                continue;
+            }
             if (events_.empty()) return;
             const Event e = events_.front();
             events_.pop_front();
@@ -59,6 +67,23 @@ public:
     void Unhook() override {
         std::lock_guard<std::mutex> lock(m_);
         log_.push_back("unhook");
+    }
+    void WatchForeground(bool on) override {
+        std::lock_guard<std::mutex> lock(m_);
+        log_.push_back(std::string(on ? "watch" : "unwatch") +
+                       (std::this_thread::get_id() == hookThread_ ? "" : " off the hook thread"));
+        cv_.notify_all();
+    }
+    void RequestWatch(bool on) override {
+        std::lock_guard<std::mutex> lock(m_);
+        watchRequests_.push_back(on);
+        cv_.notify_all();
+    }
+    // Waits until the log has count entries.
+    std::vector<std::string> LogOf(size_t count) {
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait_for(lock, 10s, [&] { return log_.size() >= count; });
+        return log_;
     }
 
     void Feed(Event e) {
@@ -85,6 +110,7 @@ private:
     std::mutex m_;
     std::condition_variable cv_;
     std::deque<Event> events_;
+    std::deque<bool> watchRequests_;
     bool quit_ = false;
     std::vector<std::string> log_;
     std::thread::id hookThread_;
@@ -175,6 +201,32 @@ TEST_F(HookThreadTest, RestoreWithoutInstallAndRefusedHooksLeaveNothingInstalled
     EXPECT_TRUE(hooks.Install(Win(3)));  // installing again replaces the pair
     EXPECT_EQ(state.Home(), Win(3));
     EXPECT_EQ(system.Log(), (std::vector<std::string>{"refused", "hook", "unhook", "hook"}));
+}
+
+// The foreground watch lives on the hook thread (the system calls it back on the thread that set
+// it, from that thread's message loop) and follows the user's choice across every restart of it.
+TEST_F(HookThreadTest, ForegroundWatchFollowsTheChoiceOnTheHookThread) {
+    hooks.SetForegroundWatch(true);  // before any installation: nothing to tell yet
+    EXPECT_TRUE(system.Log().empty());
+    ASSERT_TRUE(hooks.Install(Win(1)));
+    EXPECT_EQ(system.Log(), (std::vector<std::string>{"hook", "watch"}));
+
+    hooks.SetForegroundWatch(false);  // paused from the tray while the thread runs
+    EXPECT_EQ(system.LogOf(3), (std::vector<std::string>{"hook", "watch", "unwatch"}));
+    ASSERT_TRUE(hooks.Restore());  // stays paused
+    hooks.SetForegroundWatch(false);
+    hooks.SetForegroundWatch(true);
+    EXPECT_EQ(system.LogOf(6), (std::vector<std::string>{"hook", "watch", "unwatch", "unhook", "hook", "watch"}));
+    ASSERT_TRUE(hooks.Restore());
+    EXPECT_EQ(system.LogOf(9),
+              (std::vector<std::string>{"hook", "watch", "unwatch", "unhook", "hook", "watch", "unhook", "hook", "watch"}));
+
+    hooks.Remove();
+    hooks.SetForegroundWatch(false);  // nothing installed: no thread to tell
+    system.refuse = true;
+    hooks.SetForegroundWatch(true);
+    EXPECT_FALSE(hooks.Install(Win(1)));  // refused hooks: no thread, no watch
+    EXPECT_EQ(system.Log().back(), "refused");
 }
 
 } // namespace

@@ -26,6 +26,8 @@ constexpr uint32_t HookMouseEvent = 2027;
 constexpr uint32_t SliderPosition = 2048;
 constexpr uint32_t ShowHint = 2053;
 constexpr uint32_t RestoreDefaults = 2054;
+// The window in front changed (hook thread to the main window; lParam an owned note).
+constexpr uint32_t ForegroundChanged = 2060;
 } // namespace msg
 
 // Posting port: PostMessageW on Windows, a queue in tests and in the command-line tool.

@@ -6,10 +6,12 @@
 #include <functional>
 #include <vector>
 
+#include "app/ProfileMenuModel.h"
 #include "config/ProfileStore.h"
 #include "config/Seeding.h"
 #include "device/ApplyWorker.h"
 #include "device/USBDriver.h"
+#include "functions/win/Hooks.h"
 #include "functions/win/SoftwareFunctions.h"
 #include "i18n/LanguageTable.h"
 #include "i18n/UiLanguage.h"
@@ -27,6 +29,10 @@ namespace {
 
 constexpr UINT_PTR kUpdaterTimer = 4;
 constexpr UINT_PTR kArrivalTimer = 5;
+constexpr UINT_PTR kSwitchTimer = 6;
+// How soon a due switch is looked at again while another apply or a box holds the window.
+constexpr UINT kSwitchRetryMs = 250;
+constexpr UINT kTrayFollowCommand = 0x6002;
 constexpr UINT kUpdaterDelayMs = 3000;
 constexpr int kMinimiseId = 1001;
 constexpr int kHideId = 1002;
@@ -251,6 +257,7 @@ bool CMainWindow::SearchDevice() {
     ShowWindow(Hwnd(), SW_SHOW);
     SetForegroundWindow(Hwnd());
     BringWindowToTop(Hwnd());
+    LoadAppRules();
     services_.Hooks().Install(Hwnd());
     SetTimer(Hwnd(), kUpdaterTimer, kUpdaterDelayMs, nullptr);
     SetWindowLongW(Hwnd(), GWL_STYLE, GetWindowLongW(Hwnd(), GWL_STYLE) | WS_MINIMIZEBOX);
@@ -326,6 +333,9 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case msg::ShowHint:
         OnHint(lParam);
+        return 0;
+    case msg::ForegroundChanged:
+        OnForegroundChanged(lParam);
         return 0;
     case msg::RestoreDefaults:
         OnRestoreDefaults();
@@ -407,6 +417,9 @@ void CMainWindow::OnCommand(WPARAM wParam, LPARAM) {
     case kTrayExitCommand:
         PostClose();
         return;
+    case kTrayFollowCommand:
+        ToggleFollowing();
+        return;
     default:
         return;
     }
@@ -452,18 +465,116 @@ void CMainWindow::OnOk() {
 }
 
 void CMainWindow::OnApplySucceeded() {
-    if (!closing_) services_.Store().SaveActiveProfile();
+    // A switch saves only while its profile is still the chosen one: a profile button pressed
+    // during it has chosen another, not yet applied.
+    const bool save = !switching_ || services_.Store().ActiveSlot() + 1 == switchSlot_;
+    if (!closing_ && save) services_.Store().SaveActiveProfile();
     if (CApplyWorker* worker = services_.ApplyWorker()) worker->SetIdle();
     services_.SaveSimulatedMouse();
+    if (switching_) FinishSwitch(true);
+    RunDueSwitch();
 }
 
 void CMainWindow::OnApplyFailed(LPARAM code) {
     // The progress dialog must not stay over the window after a failure.
     services_.Progress().Close();
     services_.SaveSimulatedMouse();
-    if (!closing_) services_.Notifier().ShowInfo(ApplyFailureMessage(static_cast<int>(code)));
+    // A switch's failure goes to the tray icon's tooltip: a box would take the focus from the
+    // program in front.
+    if (!closing_ && !switching_) services_.Notifier().ShowInfo(ApplyFailureMessage(static_cast<int>(code)));
     if (CApplyWorker* worker = services_.ApplyWorker()) worker->SetIdle();
     irr_[kOkButton].Invalidate();
+    if (switching_) FinishSwitch(false);
+    RunDueSwitch();
+}
+
+void CMainWindow::LoadAppRules() {
+    CAppProfiles rules;
+    CAppProfiles::Load(services_.Files(), CAppProfiles::PathIn(services_.DataDir()), rules);
+    // Nothing is watched until a program is linked (or a default chosen), nor while paused.
+    services_.Hooks().SetForegroundWatch(rules.HasRules() && rules.Following());
+    switcher_.SetRules(std::move(rules));
+}
+
+void CMainWindow::OnForegroundChanged(LPARAM lParam) {
+    std::unique_ptr<ForegroundNote> note(reinterpret_cast<ForegroundNote*>(lParam));
+    if (closing_ || !note) return;
+    switcher_.OnForeground(note->window, note->tickMs);
+    RunDueSwitch();
+}
+
+void CMainWindow::ScheduleSwitch() {
+    KillTimer(Hwnd(), kSwitchTimer);
+    const std::optional<uint64_t> due = switcher_.NextDueMs();
+    if (!due || closing_) return;
+    const uint64_t now = services_.Clock().TickMs();
+    SetTimer(Hwnd(), kSwitchTimer, *due > now ? static_cast<UINT>(*due - now) : USER_TIMER_MINIMUM, nullptr);
+}
+
+void CMainWindow::RunDueSwitch() {
+    CApplyWorker* worker = services_.ApplyWorker();
+    if (closing_ || !worker) return;
+    const uint64_t now = services_.Clock().TickMs();
+    const std::optional<uint64_t> due = switcher_.NextDueMs();
+    if (!due) return;
+    if (*due > now) {
+        ScheduleSwitch();
+        return;
+    }
+    // Another apply (the OK button's) or a box over the window: the switch waits for it.
+    if (!worker->Idle() || services_.Progress().IsModalRunning() || services_.Boxes().OpenBoxes() > 0) {
+        KillTimer(Hwnd(), kSwitchTimer);
+        SetTimer(Hwnd(), kSwitchTimer, kSwitchRetryMs, nullptr);
+        return;
+    }
+    const ForegroundWindow window = switcher_.Waiting();
+    const std::optional<int> slot = switcher_.Due(now, services_.Store().ActiveSlot() + 1);
+    if (!slot) return;
+    switchSlot_ = *slot;
+    switchProgram_ = window.programs.empty() ? window.title : window.programs.front();
+    // The slot becomes the active one and its profile goes to the mouse by the normal apply, with
+    // no progress dialog and no focus taken: the program in front keeps it.
+    if (!services_.Store().SelectProfile(*slot - 1)) {
+        switcher_.ApplyFinished();
+        FinishSwitch(false);
+        return;
+    }
+    for (int i = 0; i < kProfileButtonCount; ++i) irr_[kTabCount + i].SetHighlight(i == *slot - 1);
+    mainSet_.RefreshFromProfile();
+    lighting_.Refresh();
+    switching_ = worker->Request();
+    if (!switching_) {
+        switcher_.ApplyFinished();
+        FinishSwitch(false);
+    }
+}
+
+void CMainWindow::FinishSwitch(bool succeeded) {
+    if (switching_) switcher_.ApplyFinished();
+    switching_ = false;
+    const std::u16string profile = LangText(ProfileNameKey(switchSlot_));
+    SetTrayTip(FormatSwitchTip(LangText(succeeded ? kSwitchedTipKey : kSwitchFailedTipKey), profile, switchProgram_));
+}
+
+void CMainWindow::SetTrayTip(const std::u16string& text) {
+    if (!trayAdded_) return;
+    NOTIFYICONDATAW tip = tray_;
+    tip.uFlags = NIF_TIP;
+    lstrcpynW(tip.szTip, W(text), ARRAYSIZE(tip.szTip));
+    lstrcpynW(tray_.szTip, W(text), ARRAYSIZE(tray_.szTip));
+    Shell_NotifyIconW(NIM_MODIFY, &tip);
+}
+
+void CMainWindow::ToggleFollowing() {
+    CAppProfiles rules;
+    const std::filesystem::path file = CAppProfiles::PathIn(services_.DataDir());
+    if (CAppProfiles::Load(services_.Files(), file, rules) == CAppProfiles::LoadResult::TooLarge) return;
+    rules.SetFollowing(!switcher_.Rules().Following());
+    if (rules.Save(services_.Files(), file) != FileStatus::Ok) {
+        services_.Notifier().ShowInfo(FormatMessageText(LangText(kRulesSaveFailedKey), PathText(file)));
+        return;
+    }
+    LoadAppRules();
 }
 
 void CMainWindow::OnRestoreDefaults() {
@@ -517,6 +628,7 @@ void CMainWindow::OnTray(LPARAM event) {
     } else if (event == kTrayRightUp) {
         CXPMenu menu;
         menu.AppendItem(kTrayConfigCommand, u"Config", kConfigIcon, kConfigIcon);
+        menu.AppendCheckItem(kTrayFollowCommand, LangText(kFollowProgramKey), switcher_.Rules().Following());
         menu.AppendItem(kTrayExitCommand, u"Exit", kExitIcon, kExitIcon);
         POINT pt;
         GetCursorPos(&pt);
@@ -589,6 +701,9 @@ void CMainWindow::OnTimer(WPARAM id) {
     } else if (id == kArrivalTimer) {
         KillTimer(Hwnd(), kArrivalTimer);
         OnArrivalAttempt();
+    } else if (id == kSwitchTimer) {
+        KillTimer(Hwnd(), kSwitchTimer);
+        RunDueSwitch();
     }
 }
 
@@ -647,6 +762,7 @@ void CMainWindow::ShutDown() {
     }
     KillTimer(Hwnd(), kArrivalTimer);
     KillTimer(Hwnd(), kUpdaterTimer);
+    KillTimer(Hwnd(), kSwitchTimer);
     services_.Hooks().Remove();
     // The workers end before anything they use goes away: a run in progress stops after its current
     // step while this thread keeps answering the notices the run sends to it.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/MainWindowModel.h"
+#include "config/AppProfiles.h"
 #include "app/win/Pages.h"
 #include "app/win/Services.h"
 #include "ui/controls/win/GDIBitmapBtn.h"
@@ -83,6 +84,15 @@ private:
     void RestoreHooks();
     void ShutDown();
 
+    // The profile that follows the program in front.
+    void LoadAppRules();
+    void OnForegroundChanged(LPARAM note);
+    void ScheduleSwitch();
+    void RunDueSwitch();
+    void FinishSwitch(bool succeeded);
+    void SetTrayTip(const std::u16string& text);
+    void ToggleFollowing();
+
     CServices& services_;
     bool closing_ = false;
     bool shutDown_ = false;
@@ -108,6 +118,10 @@ private:
     CMenuButtonToggle languageToggle_;
     HICON iconBig_ = nullptr;
     HICON iconSmall_ = nullptr;
+    CAppSwitcher switcher_{CAppProfiles()};
+    bool switching_ = false;  // the apply that runs is a switch of the switcher's
+    int switchSlot_ = 0;      // 1..5
+    std::u16string switchProgram_;
 };
 
 } // namespace n640::win

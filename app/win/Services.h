@@ -47,6 +47,8 @@ public:
     // Both capture switches off, target back to the home window.
     virtual void ResetCapture() = 0;
     virtual bool Installed() const = 0;
+    // Following the window in front on the hooks' thread (kept across installations).
+    virtual void SetForegroundWatch(bool on) = 0;
 };
 
 // The skinned message boxes of the driver, owned by the main window once it exists: the window

@@ -36,6 +36,7 @@ public:
     void Remove() override { RemoveHooks(); }
     void ResetCapture() override { n640::ResetCapture(); }
     bool Installed() const override { return HooksInstalled(); }
+    void SetForegroundWatch(bool on) override { n640::SetForegroundWatch(on); }
 };
 
 std::vector<std::u16string> CommandLineArgs() {

@@ -9,7 +9,18 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
+#include "config/AppProfiles.h"
+
 namespace n640 {
+
+// The window in front as the hook thread saw it, posted to the home window as
+// msg::ForegroundChanged with lParam a ForegroundNote* that the receiver deletes.
+struct ForegroundNote {
+    ForegroundWindow window;
+    uint64_t tickMs = 0;  // when the change was seen (the system clock's TickMs)
+};
 
 // target = home = window, forwarding off, click posting on, then installs the low-level keyboard
 // and mouse hooks (module of the program, all threads) on the hook thread. Installing again while
@@ -20,6 +31,10 @@ bool RestoreHooks();
 // Unhooks both; harmless when they are not installed.
 void RemoveHooks();
 bool HooksInstalled();
+// Follows the window in front on the hook thread (EVENT_SYSTEM_FOREGROUND), reporting every
+// change, and the window in front when it starts, to the home window; off stops it. Kept across
+// installations.
+void SetForegroundWatch(bool on);
 
 // The window that receives the hooks' messages from now on (a capturing page).
 void SetTarget(HWND window);

@@ -2,6 +2,8 @@
 
 #include "ui/controls/win/Window.h"
 
+#include <algorithm>
+
 namespace n640::win {
 
 struct CXPMenu::Item {
@@ -9,6 +11,8 @@ struct CXPMenu::Item {
     WORD normalIcon = 0;
     WORD selectedIcon = 0;
     std::u16string text;
+    bool checkItem = false;
+    bool checked = false;
     static constexpr uint32_t kTag = 0x58504D4E;  // marks our item data
 };
 
@@ -27,6 +31,15 @@ void CXPMenu::AppendItem(UINT command, const std::u16string& text, WORD normalIc
     items_.push_back(std::move(item));
 }
 
+void CXPMenu::AppendCheckItem(UINT command, const std::u16string& text, bool checked) {
+    auto item = std::make_unique<Item>();
+    item->text = text;
+    item->checkItem = true;
+    item->checked = checked;
+    AppendMenuW(menu_, MF_OWNERDRAW, command, reinterpret_cast<LPCWSTR>(item.get()));
+    items_.push_back(std::move(item));
+}
+
 void CXPMenu::Track(HWND owner, POINT at, UINT flags) {
     SetForegroundWindow(owner);
     TrackPopupMenu(menu_, flags, at.x, at.y, 0, owner, nullptr);
@@ -39,6 +52,15 @@ bool CXPMenu::OnMeasureItem(MEASUREITEMSTRUCT* mis) {
     if (!item || item->tag != Item::kTag) return false;
     mis->itemWidth = 75;
     mis->itemHeight = 22;
+    // Every item is as wide as the widest text needs (icon column, text, margin).
+    HDC screen = GetDC(nullptr);
+    CFontHandle font(SkinFont(14, 500, L"Arial"));
+    HGDIOBJ old = SelectObject(screen, font.Get());
+    SIZE size{};
+    GetTextExtentPoint32W(screen, W(item->text), static_cast<int>(item->text.size()), &size);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    if (item->checkItem) mis->itemWidth = static_cast<UINT>(std::max<LONG>(75, size.cx + 33 + 12));
     return true;
 }
 
@@ -69,12 +91,22 @@ bool CXPMenu::OnDrawItem(const DRAWITEMSTRUCT* dis) {
         DrawIconEx(dc, r.left + 4, r.top + (r.bottom - r.top - 16) / 2, icon, 16, 16, 0, nullptr, DI_NORMAL);
         DestroyIcon(icon);
     }
+    if (item->checked) {
+        // A tick in the icon column, drawn as two strokes so it needs no font or picture.
+        CGdiHandle<HPEN> pen(CreatePen(PS_SOLID, 2, selected ? RGB(0, 60, 145) : RGB(0, 0, 0)));
+        HGDIOBJ oldPen = SelectObject(dc, pen.Get());
+        const int cx = r.left + 12, cy = r.top + (r.bottom - r.top) / 2;
+        MoveToEx(dc, cx - 5, cy, nullptr);
+        LineTo(dc, cx - 1, cy + 4);
+        LineTo(dc, cx + 6, cy - 4);
+        SelectObject(dc, oldPen);
+    }
     CFontHandle font(SkinFont(14, 500, L"Arial"));
     HGDIOBJ old = SelectObject(dc, font.Get());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, selected ? RGB(0, 60, 145) : RGB(0, 0, 0));
     RECT text{r.left + 33, r.top, r.right, r.bottom};
-    DrawTextW(dc, W(item->text), -1, &text, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    DrawTextW(dc, W(item->text), -1, &text, DT_SINGLELINE | (item->checkItem ? DT_LEFT : DT_CENTER) | DT_VCENTER);
     SelectObject(dc, old);
     return true;
 }

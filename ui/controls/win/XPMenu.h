@@ -17,6 +17,8 @@ public:
     CXPMenu& operator=(const CXPMenu&) = delete;
 
     void AppendItem(UINT command, const std::u16string& text, WORD normalIcon, WORD selectedIcon);
+    // An item with a tick in the icon column when checked; the menu widens for its text.
+    void AppendCheckItem(UINT command, const std::u16string& text, bool checked);
     // Shows the menu at a screen point; the chosen command reaches owner as WM_COMMAND.
     void Track(HWND owner, POINT at, UINT flags);
     HMENU Handle() const { return menu_; }
