@@ -1,6 +1,7 @@
 #include "app/win/MainWindow.h"
 
 #include <dbt.h>
+#include <commdlg.h>
 #include <shellapi.h>
 
 #include <functional>
@@ -22,6 +23,7 @@
 #include "ui/controls/Placement.h"
 #include "ui/controls/win/DlgProgress.h"
 #include "ui/controls/win/LanguageMenu.h"
+#include "ui/controls/win/MenuExLibrary.h"
 #include "ui/controls/win/XPMenu.h"
 
 namespace n640::win {
@@ -162,7 +164,12 @@ void CMainWindow::CreateControls() {
                                              .shape = shapes[i],
                                              .latched = i < kTabCount + kProfileButtonCount,
                                              .tooltipKey = IrrTooltipKey(i),
-                                             .onClick = [this, i] { OnIrrButton(i); }});
+                                             .onClick = [this, i] { OnIrrButton(i); },
+                                             .onRightClick = i >= kTabCount && i < kTabCount + kProfileButtonCount
+                                                                 ? std::function<void(POINT)>([this, i](POINT at) {
+                                                                       OpenProfileMenu(i - kTabCount + 1, at);
+                                                                   })
+                                                                 : nullptr});
     }
     ApplyLanguageLooks();
 
@@ -333,6 +340,9 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case msg::ShowHint:
         OnHint(lParam);
+        return 0;
+    case msg::MenuItemChosen:
+        OnProfileMenuChoice(lParam);
         return 0;
     case msg::ForegroundChanged:
         OnForegroundChanged(lParam);
@@ -565,16 +575,68 @@ void CMainWindow::SetTrayTip(const std::u16string& text) {
     Shell_NotifyIconW(NIM_MODIFY, &tip);
 }
 
-void CMainWindow::ToggleFollowing() {
+bool CMainWindow::EditAppRules(const std::function<bool(CAppProfiles&)>& change) {
     CAppProfiles rules;
     const std::filesystem::path file = CAppProfiles::PathIn(services_.DataDir());
-    if (CAppProfiles::Load(services_.Files(), file, rules) == CAppProfiles::LoadResult::TooLarge) return;
-    rules.SetFollowing(!switcher_.Rules().Following());
+    const CAppProfiles::LoadResult loaded = CAppProfiles::Load(services_.Files(), file, rules);
+    // A file that was not read is never written over (its rules would be lost).
+    if (loaded != CAppProfiles::LoadResult::Ok && loaded != CAppProfiles::LoadResult::Missing) {
+        services_.Notifier().ShowInfo(FormatMessageText(text::kFailedToOpen, PathText(file)));
+        return false;
+    }
+    if (!change(rules)) return false;
     if (rules.Save(services_.Files(), file) != FileStatus::Ok) {
         services_.Notifier().ShowInfo(FormatMessageText(LangText(kRulesSaveFailedKey), PathText(file)));
-        return;
+        return false;
     }
     LoadAppRules();
+    return true;
+}
+
+void CMainWindow::ToggleFollowing() {
+    const bool on = !switcher_.Rules().Following();
+    EditAppRules([on](CAppProfiles& rules) {
+        rules.SetFollowing(on);
+        return true;
+    });
+}
+
+void CMainWindow::OpenProfileMenu(int slot, POINT at) {
+    if (closing_) return;
+    CAppProfiles rules;
+    CAppProfiles::Load(services_.Files(), CAppProfiles::PathIn(services_.DataDir()), rules);
+    profileMenu_.emplace(rules, slot, [](std::string_view key) { return LangText(key); });
+    std::vector<MenuExItem> records;
+    for (const CProfileMenuModel::Item& item : profileMenu_->Items()) records.push_back(MakeMenuExItem(item.id, item.text));
+    OpenMenuEx(Hwnd(), at, services_.InstallDir(), records.data(), static_cast<int>(records.size()));
+}
+
+void CMainWindow::OnProfileMenuChoice(LPARAM id) {
+    if (closing_ || !profileMenu_) return;
+    const CProfileMenuModel menu = *profileMenu_;
+    profileMenu_.reset();
+    EditAppRules([&](CAppProfiles& rules) {
+        switch (menu.Choose(static_cast<uint32_t>(id), rules)) {
+        case CProfileMenuModel::Outcome::None: return false;
+        case CProfileMenuModel::Outcome::Changed: return true;
+        case CProfileMenuModel::Outcome::AskProgram: break;
+        }
+        std::u16string filter = LangText(kProgramsFilterKey);
+        filter += u" (*.exe)";
+        filter.push_back(u'\0');
+        filter += u"*.exe";
+        filter.push_back(u'\0');
+        wchar_t file[MAX_PATH] = {};
+        OPENFILENAMEW ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = Hwnd();
+        ofn.lpstrFilter = W(filter);
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = MAX_PATH;
+        ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+        if (!GetOpenFileNameW(&ofn)) return false;
+        return menu.LinkProgram(rules, U(file));
+    });
 }
 
 void CMainWindow::OnRestoreDefaults() {

@@ -7,9 +7,12 @@
 #include <shellapi.h>
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "app/MainWindowModel.h"
+#include "app/ProfileMenuModel.h"
 #include "config/AppProfiles.h"
 #include "app/win/Pages.h"
 #include "app/win/Services.h"
@@ -92,6 +95,10 @@ private:
     void FinishSwitch(bool succeeded);
     void SetTrayTip(const std::u16string& text);
     void ToggleFollowing();
+    void OpenProfileMenu(int slot, POINT at);
+    void OnProfileMenuChoice(LPARAM id);
+    // A read-modify-write of AppProfiles.ini; false after a message.
+    bool EditAppRules(const std::function<bool(CAppProfiles&)>& change);
 
     CServices& services_;
     bool closing_ = false;
@@ -122,6 +129,7 @@ private:
     bool switching_ = false;  // the apply that runs is a switch of the switcher's
     int switchSlot_ = 0;      // 1..5
     std::u16string switchProgram_;
+    std::optional<CProfileMenuModel> profileMenu_;
 };
 
 } // namespace n640::win

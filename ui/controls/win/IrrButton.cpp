@@ -24,6 +24,7 @@ bool CIrrButton::CreateShaped(const std::u16string& caption, DWORD style, const 
 bool CIrrButton::Create(HWND parent, const IrrButtonArgs& a) {
     state_.latched = a.latched;
     onClick = a.onClick;
+    onRightClick = a.onRightClick;
     if (!CreateShaped(a.caption, a.style, a.shape, parent, a.id)) return false;
     if (!a.tooltipKey.empty()) SetTooltipKey(a.tooltipKey);
     return true;
@@ -107,6 +108,13 @@ LRESULT CIrrButton::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         PostMessageW(GetParent(Hwnd()), WM_COMMAND, 0, reinterpret_cast<LPARAM>(Hwnd()));
         capturing_ = true;
         SetCapture(Hwnd());
+        return 0;
+    case WM_RBUTTONUP:
+        if (onRightClick && InsideAt(pt)) {
+            POINT screen = pt;
+            ClientToScreen(Hwnd(), &screen);
+            onRightClick(screen);
+        }
         return 0;
     case WM_LBUTTONUP:
         pressed_ = false;

@@ -21,6 +21,7 @@ struct IrrButtonArgs {
     bool latched = false;         // the pressed look follows the highlight
     std::string_view tooltipKey{};  // language key of the tooltip, re-set by ReapplyTexts
     std::function<void()> onClick{};
+    std::function<void(POINT screen)> onRightClick{};  // released inside the shape
 };
 
 class CIrrButton : public CWindow {
@@ -40,6 +41,7 @@ public:
 
     // Called on the press (the button reports its click as soon as it goes down).
     std::function<void()> onClick;
+    std::function<void(POINT screen)> onRightClick;
     bool OnReflected(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 protected:
