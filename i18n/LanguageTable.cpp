@@ -30,6 +30,9 @@ const std::array<std::string_view, kLanguageKeyCount> kLanguageKeys = {
     "str_cur_color", "str_choose_color", "str_preset_color", "str_custom_color",
     "str_macro_choose", "str_marco_list", "str_key_list", "str_driver_version",
     "str_firmware_version",
+    // Switching the profile by the program in front.
+    "str_app_follow", "str_app_link", "str_app_default", "str_app_programs", "str_app_switched",
+    "str_app_switch_fail", "str_app_save_fail",
 };
 
 const std::array<LanguageInfo, kLanguageCount> kLanguages = {{
