@@ -1,5 +1,8 @@
 #include "app/win/Services.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "config/ProfileStore.h"
 #include "device/ApplyWorker.h"
 #include "device/PlatformHid.h"
@@ -26,6 +29,53 @@ public:
     bool Post(WindowRef target, uint32_t message, uintptr_t wParam, intptr_t lParam) override {
         return PostMessageW(static_cast<HWND>(target), message, wParam, lParam) != FALSE;
     }
+};
+
+// Demo mode with N640_REPORT_TRACE=FILE: every report sent to the simulated mouse appends
+// "report TICK" (GetTickCount64) to FILE, for the profile-switch benchmark.
+class CReportTrace final : public IHidEnumerator {
+public:
+    CReportTrace(std::unique_ptr<IHidEnumerator> inner, FILE* file) : inner_(std::move(inner)), file_(file) {}
+    ~CReportTrace() override { fclose(file_); }
+    bool Available() override { return inner_->Available(); }
+    std::vector<std::string> InterfacePaths() override { return inner_->InterfacePaths(); }
+    std::optional<HidIds> Attributes(const std::string& path) override { return inner_->Attributes(path); }
+    std::optional<std::vector<HidValueCap>> FeatureValueCaps(const std::string& path) override {
+        return inner_->FeatureValueCaps(path);
+    }
+    std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override {
+        auto handle = inner_->Open(path, access);
+        if (!handle) return handle;
+        return std::make_unique<Handle>(std::move(handle), file_);
+    }
+    HidError LastError() const override { return inner_->LastError(); }
+
+private:
+    class Handle final : public IHidHandle {
+    public:
+        Handle(std::unique_ptr<IHidHandle> inner, FILE* file) : inner_(std::move(inner)), file_(file) {}
+        bool SetFeature(const uint8_t* report, size_t len) override {
+            Note();
+            return inner_->SetFeature(report, len);
+        }
+        bool GetFeature(uint8_t* report, size_t len) override { return inner_->GetFeature(report, len); }
+        HidWriteStatus Write(const uint8_t* report, size_t len) override {
+            Note();
+            return inner_->Write(report, len);
+        }
+        bool WaitPendingWrite(uint32_t timeoutMs) override { return inner_->WaitPendingWrite(timeoutMs); }
+        std::string LastError() const override { return inner_->LastError(); }
+
+    private:
+        void Note() {
+            fprintf(file_, "report %llu\n", static_cast<unsigned long long>(GetTickCount64()));
+            fflush(file_);
+        }
+        std::unique_ptr<IHidHandle> inner_;
+        FILE* file_;
+    };
+    std::unique_ptr<IHidEnumerator> inner_;
+    FILE* file_;
 };
 
 // How often the shut-down looks at the worker while it answers the worker's sent messages.
@@ -61,6 +111,9 @@ CServices::CServices(const ProcessSetup& setup, CManualResetEvent& applyEvent, C
         sim_->LoadFile(std::filesystem::path(W(*setup_.demo.stateFile)));
         if (setup_.demo.failCommand) sim_->FailCommand(*setup_.demo.failCommand);
         hid_ = std::make_unique<CSimHidEnumerator>(*sim_);
+        if (const wchar_t* trace = _wgetenv(L"N640_REPORT_TRACE"); trace && *trace) {
+            if (FILE* file = _wfopen(trace, L"a")) hid_ = std::make_unique<CReportTrace>(std::move(hid_), file);
+        }
         loader_ = std::make_unique<CSimLoaderSearch>(*sim_);
     } else {
         hid_ = MakePlatformHidEnumerator();

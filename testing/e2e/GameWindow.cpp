@@ -4,7 +4,8 @@
 //   GameWindow TITLE          a window with the title; each time it becomes the active window it
 //                             raises EVENT_SYSTEM_FOREGROUND for itself
 //   GameWindow front TITLE    brings the window with the title to the front, raising the event
-//                             for it (also for a window of another program, such as the driver's)
+//                             for it (also for a window of another program, such as the driver's),
+//                             and prints "front TICK", the moment (GetTickCount64) it did so
 //   GameWindow close TITLE    posts WM_CLOSE to the window with the title
 //
 // Windows raises EVENT_SYSTEM_FOREGROUND itself whenever the foreground window changes; Wine 8
@@ -13,6 +14,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cwchar>
 
 namespace {
@@ -31,6 +33,9 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && std::wcscmp(argv[1], L"front") == 0) {
         HWND window = FindWindowW(nullptr, argv[2]);
         if (window == nullptr) return 1;
+        // The moment of the change (GetTickCount64), for the profile-switch benchmark.
+        std::printf("front %llu\n", static_cast<unsigned long long>(GetTickCount64()));
+        std::fflush(stdout);
         SetForegroundWindow(window);
         NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, window, OBJID_WINDOW, CHILDID_SELF);
         return 0;
