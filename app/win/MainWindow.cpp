@@ -501,9 +501,13 @@ void CMainWindow::OnApplyFailed(LPARAM code) {
 void CMainWindow::LoadAppRules() {
     CAppProfiles rules;
     CAppProfiles::Load(services_.Files(), CAppProfiles::PathIn(services_.DataDir()), rules);
-    // Nothing is watched until a program is linked (or a default chosen), nor while paused.
-    services_.Hooks().SetForegroundWatch(rules.HasRules() && rules.Following());
-    switcher_.SetRules(std::move(rules));
+    // Nothing is watched until a program is linked (or a default chosen), nor while paused. A
+    // target that waited under the old rules is dropped: the watch reports the window in front
+    // again when it starts.
+    const bool watch = rules.HasRules() && rules.Following();
+    switcher_ = CAppSwitcher(std::move(rules));
+    KillTimer(Hwnd(), kSwitchTimer);
+    services_.Hooks().SetForegroundWatch(watch);
 }
 
 void CMainWindow::OnForegroundChanged(LPARAM lParam) {
