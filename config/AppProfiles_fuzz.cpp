@@ -1,5 +1,5 @@
 // libFuzzer target: any bytes as AppProfiles.ini. Besides the sanitizers, checks that writing the
-// file back keeps every rule, the default and every bad line, that a second round changes
+// file back keeps every rule, the default, the follow switch and every bad line, that a second round changes
 // nothing, and that a rule added by Link reads back as it was linked.
 
 #include <cstddef>
@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   rules[i].slot == rulesAgain[i].slot && rules[i].slot >= 1 && rules[i].slot <= 5);
     }
     FuzzCheck(p.DefaultSlot() == again.DefaultSlot());
+    FuzzCheck(p.Following() == again.Following());
     FuzzCheck(p.BadLines().size() == again.BadLines().size());
     for (size_t i = 0; i < p.BadLines().size() && i < again.BadLines().size(); ++i) {
         FuzzCheck(p.BadLines()[i].text == again.BadLines()[i].text);
