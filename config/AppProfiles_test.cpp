@@ -181,32 +181,42 @@ TEST(AppProfilesFile, FollowSwitch) {
 // thread); a program the system will not name still switches by its title.
 TEST(AppProfilesForeground, ReadsOnlyOtherProcessesWindows) {
     struct Case {
-        ForegroundFacts facts;
+        bool any;
+        uint32_t process;  // the driver's is 3
+        const char16_t* windowClass;
         std::u16string path;
         bool desktop;
         std::vector<std::u16string> programs;
         std::u16string title;
         bool asked;
     } cases[] = {
-        {{true, 7, 3, u"GameWnd"}, u"C:\\Games\\Game1.exe", false, {u"Game1.exe"}, u"First game", true},
-        {{true, 3, 3, u"GameWnd"}, u"C:\\N640\\N640Driver.exe", false, {u"N640Driver.exe"}, u"", false},
-        {{true, 7, 3, u"Shell_TrayWnd"}, u"C:\\Windows\\explorer.exe", true, {}, u"", false},
-        {{false, 0, 3, u""}, u"", true, {}, u"", false},
-        {{true, 9, 3, u"Protected"}, u"", false, {}, u"First game", true},  // the system refused the path
+        {true, 7, u"GameWnd", u"C:\\Games\\Game1.exe", false, {u"Game1.exe"}, u"First game", true},
+        {true, 3, u"GameWnd", u"C:\\N640\\N640Driver.exe", false, {u"N640Driver.exe"}, u"", false},
+        {true, 7, u"Shell_TrayWnd", u"C:\\Windows\\explorer.exe", true, {}, u"", false},
+        {false, 0, u"", u"", true, {}, u"", false},
+        {true, 9, u"Protected", u"", false, {}, u"First game", true},  // the system refused the path
     };
     for (const Case& c : cases) {
         bool asked = false;
+        ForegroundFacts facts;
+        facts.any = c.any;
+        facts.process = c.process;
+        facts.ownProcess = 3;
+        facts.windowClass = c.windowClass;
         const ForegroundWindow w = ReadForeground(
-            c.facts, [&] { asked = true; return c.path; }, [&] { asked = true; return std::u16string(u"First game"); });
+            facts, [&] { asked = true; return c.path; }, [&] { asked = true; return std::u16string(u"First game"); });
         EXPECT_EQ(w.desktop, c.desktop) << Utf16ToUtf8(c.path);
         EXPECT_EQ(w.programs, c.programs) << Utf16ToUtf8(c.path);
         EXPECT_EQ(w.title, c.title) << Utf16ToUtf8(c.path);
         EXPECT_EQ(asked, c.asked) << Utf16ToUtf8(c.path);
     }
     CAppSwitcher switcher(CAppProfiles::Parse("title First* = 2\n"));
-    switcher.OnForeground(ReadForeground({true, 9, 3, u"Protected"}, [] { return std::u16string(); },
-                                         [] { return std::u16string(u"First game"); }),
-                          0);
+    ForegroundFacts refused;
+    refused.any = true;
+    refused.process = 9;
+    refused.ownProcess = 3;
+    switcher.OnForeground(
+        ReadForeground(refused, [] { return std::u16string(); }, [] { return std::u16string(u"First game"); }), 0);
     EXPECT_EQ(switcher.Due(kAppSwitchDebounceMs, 1), 2);
 }
 
