@@ -241,10 +241,12 @@ bool CMainWindow::SearchDevice() {
     mainSet_.RefreshFromProfile();
     lighting_.Refresh();
     if (outcome == SearchOutcome::Missing) {
-        services_.Notifier().ShowInfo(MouseMissingText(UiChinese()), InfoButtons::Ok, true);
-        PostClose();
-        return false;
+        // The program waits in the tray for the mouse to arrive (a dock may enumerate late).
+        Perform(presence_.StartMissing());
+        return true;
     }
+    presence_.StartFound();
+    services_.SetMouseConnected(true);
     services_.StartApplyWorker();
     // The update check's worker belongs to the support page; its event exists already.
     ReadFirmwareVersion();
@@ -264,10 +266,6 @@ void CMainWindow::ReadFirmwareVersion() {
     } else {
         support_.SetFirmwareVersion(u"");
     }
-}
-
-void CMainWindow::RestoreHooks() {
-    if (!closing_ && services_.Hooks().Installed()) services_.Hooks().Restore();
 }
 
 bool CMainWindow::PreTranslate(MSG& msg) {
@@ -336,6 +334,13 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case own_msg::DeviceNotice:
         OnDeviceNotice(wParam != 0);
         return 0;
+    case WM_POWERBROADCAST:
+        if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND)
+            PostMessageW(Hwnd(), own_msg::Resumed, 0, 0);
+        return TRUE;
+    case own_msg::Resumed:
+        OnResumed();
+        return 0;
     case WM_TIMER:
         OnTimer(wParam);
         return 0;
@@ -348,7 +353,7 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         macro_.SaveMacros();
         return TRUE;
     case WM_CLOSE:
-        // Whoever asks (the tray's "Exit", the system menu's or the taskbar's Close, a removal, a
+        // Whoever asks (the tray's "Exit", the system menu's or the taskbar's Close, a
         // start-up outcome), the program ends. Alt+F4 never gets here: the key filter hides instead.
         OnClose();
         return 0;
@@ -455,6 +460,7 @@ void CMainWindow::OnApplySucceeded() {
     if (!closing_) services_.Store().SaveActiveProfile();
     if (CApplyWorker* worker = services_.ApplyWorker()) worker->SetIdle();
     services_.SaveSimulatedMouse();
+    if (!closing_) Perform(presence_.OnApplyEnded());
 }
 
 void CMainWindow::OnApplyFailed(LPARAM code) {
@@ -464,6 +470,7 @@ void CMainWindow::OnApplyFailed(LPARAM code) {
     if (!closing_) services_.Notifier().ShowInfo(ApplyFailureMessage(static_cast<int>(code)));
     if (CApplyWorker* worker = services_.ApplyWorker()) worker->SetIdle();
     irr_[kOkButton].Invalidate();
+    if (!closing_) Perform(presence_.OnApplyEnded());
 }
 
 void CMainWindow::OnRestoreDefaults() {
@@ -537,47 +544,54 @@ void CMainWindow::OnDeviceChange(WPARAM event, LPARAM data) {
 
 void CMainWindow::OnDeviceNotice(bool arrival) {
     if (closing_ || !linkCreated_) return;
+    // Demo mode: the notice plugs the simulated mouse in or out, as the real one would be.
+    services_.SimulatePlug(arrival);
     if (arrival) {
-        if (arrival_.Active()) return;  // already trying
-        arrival_.Begin();
-        OnArrivalAttempt();
+        Perform(presence_.OnArrival());
         return;
     }
-    arrival_ = CArrivalRetry();
-    KillTimer(Hwnd(), kArrivalTimer);
-    // The hooks go first: nothing after this may hold the thread while they are installed. The
-    // worker stops writing to the mouse that went away; the link is closed at shut-down, once the
-    // worker has ended, so this thread never waits for its writes.
-    services_.Hooks().Remove();
-    if (CApplyWorker* worker = services_.ApplyWorker()) worker->RequestStop();
-    services_.Progress().Close();
-    services_.Notifier().ShowInfo(MouseMissingText(UiChinese()), InfoButtons::Ok, true);
-    PostClose();
+    const bool wasConnected = presence_.Current() == CMousePresence::State::Connected;
+    // The hooks go first: nothing after this may hold the thread while they are installed. A run
+    // in progress meets the missing mouse and reports its failure; the link is closed once it has.
+    Perform(presence_.OnRemoval(ApplyRunning()));
+    if (wasConnected) services_.Progress().Close();
 }
 
-void CMainWindow::OnArrivalAttempt() {
+void CMainWindow::OnArrivalAttempt() { Perform(presence_.OnTurn(ApplyRunning())); }
+
+void CMainWindow::OnResumed() {
+    if (closing_ || !linkCreated_) return;
+    Perform(presence_.OnResume(ApplyRunning(), [this] { return services_.Link().GetFirmwareVersion().has_value(); }));
+}
+
+bool CMainWindow::ApplyRunning() {
     const CApplyWorker* worker = services_.ApplyWorker();
-    if (!arrival_.MayTry(worker && !worker->Idle())) {
-        // An apply holds the link: look again at the next turn instead of waiting for it.
-        if (arrival_.Active()) SetTimer(Hwnd(), kArrivalTimer, CArrivalRetry::kPeriodMs, nullptr);
-        return;
+    return worker && !worker->Idle();
+}
+
+void CMainWindow::Perform(const CMousePresence::Actions& a) {
+    if (closing_) return;
+    if (a.stopRetry) KillTimer(Hwnd(), kArrivalTimer);
+    if (a.removeHooks) services_.Hooks().Remove();
+    if (a.closeLink) services_.Link().Close();
+    services_.SetMouseConnected(presence_.Current() == CMousePresence::State::Connected);
+    if (a.readFirmware) ReadFirmwareVersion();
+    if (a.installHooks) services_.Hooks().Install(Hwnd());
+    if (a.firstConnection) {
+        // What a start with the mouse starts, for a mouse that came after the start.
+        services_.StartApplyWorker();
+        SetTimer(Hwnd(), kUpdaterTimer, kUpdaterDelayMs, nullptr);
+        SetWindowLongW(Hwnd(), GWL_STYLE, GetWindowLongW(Hwnd(), GWL_STYLE) | WS_MINIMIZEBOX);
     }
-    const bool opened = services_.Link().Open();
-    RestoreHooks();
-    switch (arrival_.OnAttempt(opened)) {
-    case CArrivalRetry::Step::TryAgain:
-        SetTimer(Hwnd(), kArrivalTimer, CArrivalRetry::kPeriodMs, nullptr);
-        return;
-    case CArrivalRetry::Step::Opened:
-        KillTimer(Hwnd(), kArrivalTimer);
-        ReadFirmwareVersion();
-        RestoreHooks();
-        services_.Notifier().ShowInfo(MouseFoundText(UiChinese()), InfoButtons::Ok, true);
-        return;
-    case CArrivalRetry::Step::GiveUp:
-        KillTimer(Hwnd(), kArrivalTimer);
+    if (a.retryLater) SetTimer(Hwnd(), kArrivalTimer, CArrivalRetry::kPeriodMs, nullptr);
+    if (a.notice == CMousePresence::Notice::Missing) {
         services_.Notifier().ShowInfo(MouseMissingText(UiChinese()), InfoButtons::Ok, true);
-        return;
+    } else if (a.notice == CMousePresence::Notice::Found) {
+        services_.Notifier().ShowInfo(MouseFoundText(UiChinese()), InfoButtons::Ok, true);
+    }
+    if (a.tryOpen && !closing_) {
+        const bool opened = services_.Link().Open();
+        Perform(presence_.OnAttempt(opened));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/MainWindowModel.h"
+#include "app/MousePresence.h"
 #include "app/win/Pages.h"
 #include "app/win/Services.h"
 #include "ui/controls/win/GDIBitmapBtn.h"
@@ -25,6 +26,8 @@ namespace own_msg {
 // A device-interface notice, handled after the system's sent WM_DEVICECHANGE has returned:
 // wParam 1 arrival, 0 removal.
 constexpr UINT DeviceNotice = WM_APP + 1;
+// The system resumed from sleep: the link is checked once the sent notice has returned.
+constexpr UINT Resumed = WM_APP + 2;
 } // namespace own_msg
 
 class CMainWindow : public CWindow {
@@ -76,11 +79,12 @@ private:
     // Hidden or minimised: a recording is stored and every capture ends.
     void OnWindowAway();
     void OnArrivalAttempt();
+    void OnResumed();
+    // Carries out what the mouse's coming and going asks for.
+    void Perform(const CMousePresence::Actions& actions);
+    bool ApplyRunning();
     void ReadFirmwareVersion();
     void OnLanguageSwitch(WPARAM wParam, LPARAM lParam);
-    // After a stretch in which this thread could not answer input (a blocking call), the system
-    // may have dropped the low-level hooks: put them back when they should be there.
-    void RestoreHooks();
     void ShutDown();
 
     CServices& services_;
@@ -103,7 +107,7 @@ private:
     bool trayAdded_ = false;
     UINT taskbarCreated_ = 0;
     HDEVNOTIFY deviceNotify_ = nullptr;
-    CArrivalRetry arrival_;
+    CMousePresence presence_;
     CLanguageMenu languageMenu_;
     CMenuButtonToggle languageToggle_;
     HICON iconBig_ = nullptr;

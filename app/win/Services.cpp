@@ -101,7 +101,7 @@ bool CServices::StartApplyWorker() {
 }
 
 bool CServices::RequestApply() {
-    switch (AdmitApply(closing_, applyWorker_ != nullptr, progress_.IsModalRunning())) {
+    switch (AdmitApply(closing_, applyWorker_ != nullptr && mouseConnected_, progress_.IsModalRunning())) {
     case ApplyAdmission::Refused:
         return false;
     case ApplyAdmission::NoMouse:
@@ -134,6 +134,10 @@ void CServices::CloseLink() {
     updateCheckEvent_.Set();
     if (link_) link_->Close();
     SaveSimulatedMouse();
+}
+
+void CServices::SimulatePlug(bool plugged) {
+    if (sim_) sim_->SetPlugged(plugged);
 }
 
 void CServices::SaveSimulatedMouse() {

@@ -129,6 +129,10 @@ public:
 
     // Demo mode: keeps the simulated mouse's memory in its state file.
     void SaveSimulatedMouse();
+    // Demo mode: the mouse's device notices plug the simulated mouse in and out. Nothing otherwise.
+    void SimulatePlug(bool plugged);
+    // Whether the mouse is open now; without it an apply is refused with the "cannot be found" text.
+    void SetMouseConnected(bool connected) { mouseConnected_ = connected; }
 
 private:
     ProcessSetup setup_;
@@ -139,6 +143,7 @@ private:
     COwnedNotifier notifier_;
     HWND mainWindow_ = nullptr;
     bool closing_ = false;
+    bool mouseConnected_ = false;
     std::unique_ptr<CSystemFiles> files_;
     std::unique_ptr<CProfileStore> store_;
     std::unique_ptr<CMacroLibrary> macros_;
