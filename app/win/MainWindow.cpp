@@ -351,7 +351,11 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION:
         stats_.SaveCounters();
         macro_.SaveMacros();
-        return TRUE;
+        // While an apply writes to the mouse the session's end is held (the system shows why).
+        return services_.SessionEnd().MayEnd(services_.ApplyRunning()) ? TRUE : FALSE;
+    case WM_ENDSESSION:
+        OnEndSession(wParam != FALSE);
+        return 0;
     case WM_CLOSE:
         // Whoever asks (the tray's "Exit", the system menu's or the taskbar's Close, a
         // start-up outcome), the program ends. Alt+F4 never gets here: the key filter hides instead.
@@ -459,6 +463,7 @@ void CMainWindow::OnOk() {
 void CMainWindow::OnApplySucceeded() {
     if (!closing_) services_.Store().SaveActiveProfile();
     if (CApplyWorker* worker = services_.ApplyWorker()) worker->SetIdle();
+    services_.FollowApply();
     services_.SaveSimulatedMouse();
     if (!closing_) Perform(presence_.OnApplyEnded());
 }
@@ -469,6 +474,7 @@ void CMainWindow::OnApplyFailed(LPARAM code) {
     services_.SaveSimulatedMouse();
     if (!closing_) services_.Notifier().ShowInfo(ApplyFailureMessage(static_cast<int>(code)));
     if (CApplyWorker* worker = services_.ApplyWorker()) worker->SetIdle();
+    services_.FollowApply();
     irr_[kOkButton].Invalidate();
     if (!closing_) Perform(presence_.OnApplyEnded());
 }
@@ -627,6 +633,35 @@ void CMainWindow::OnLanguageSwitch(WPARAM wParam, LPARAM lParam) {
     lighting_.Refresh();
     macro_.ReapplyLanguage();
     RedrawWindow(Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void CMainWindow::OnEndSession(bool ending) {
+    const CSessionEndGuard::EndPlan plan = services_.SessionEnd().OnEnd(ending, services_.ApplyRunning());
+    if (plan.waitForApply) WaitForApplyAnswer(plan.waitMs);
+    if (!plan.closeProgram) return;
+    // The system ends the process once this returns: close as on a normal exit (the pages save
+    // what they keep; the worker has answered, or stops after its current command).
+    OnClose();
+    services_.SessionEnd().Follow(false, u"");
+}
+
+void CMainWindow::WaitForApplyAnswer(uint32_t limitMs) {
+    const ULONGLONG until = GetTickCount64() + limitMs;
+    while (services_.ApplyRunning()) {
+        const ULONGLONG now = GetTickCount64();
+        if (now >= until) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(until - now), QS_SENDMESSAGE | QS_POSTMESSAGE);
+        // The run may send its pointer-settings notice to this thread: answer sent messages only.
+        MSG m;
+        PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        // Its answer: success saves the profile as always; a failure is not shown any more.
+        if (PeekMessageW(&m, Hwnd(), msg::ApplySucceeded, msg::ApplySucceeded, PM_REMOVE)) {
+            OnApplySucceeded();
+        } else if (PeekMessageW(&m, Hwnd(), msg::ApplyFailed, msg::ApplyFailed, PM_REMOVE)) {
+            if (CApplyWorker* worker = services_.ApplyWorker()) worker->SetIdle();
+            services_.FollowApply();
+        }
+    }
 }
 
 void CMainWindow::OnClose() {

@@ -65,6 +65,9 @@ private:
     void OnDeviceNotice(bool arrival);
     void OnTimer(WPARAM id);
     void OnTaskbarCreated();
+    // The session ends (or the end was called off): an apply in progress is waited for, bounded.
+    void OnEndSession(bool ending);
+    void WaitForApplyAnswer(uint32_t limitMs);
     void OnClose();
 
     void OnIrrButton(int index);

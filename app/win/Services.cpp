@@ -31,6 +31,21 @@ public:
 // How often the shut-down looks at the worker while it answers the worker's sent messages.
 constexpr DWORD kStopPollMs = 20;
 
+// The system's hold on the end of the session, shown with its reason for the main window.
+class CWinSessionEndHold final : public ISessionEndHold {
+public:
+    explicit CWinSessionEndHold(const HWND& window) : window_(window) {}
+    bool Hold(std::u16string_view reason) override {
+        return window_ && ShutdownBlockReasonCreate(window_, W(std::u16string(reason))) != FALSE;
+    }
+    void Release() override {
+        if (window_) ShutdownBlockReasonDestroy(window_);
+    }
+
+private:
+    const HWND& window_;
+};
+
 } // namespace
 
 int COwnedNotifier::ShowInfo(std::u16string_view text, InfoButtons buttons, bool countdown) {
@@ -49,7 +64,9 @@ CServices::CServices(const ProcessSetup& setup, CManualResetEvent& applyEvent, C
                      CDlgProgress& progress, IInputHooks& hooks)
     : setup_(setup), applyEvent_(applyEvent), updateCheckEvent_(updateCheckEvent), progress_(progress), hooks_(hooks),
       files_(std::make_unique<CSystemFiles>()), poster_(std::make_unique<CWinPoster>()), shell_(MakeShellWorker()),
-      pointer_(std::make_unique<CSystemPointerSettings>(nullptr)) {
+      pointer_(std::make_unique<CSystemPointerSettings>(nullptr)),
+      sessionHold_(std::make_unique<CWinSessionEndHold>(mainWindow_)),
+      sessionEnd_(std::make_unique<CSessionEndGuard>(*sessionHold_)) {
     const TextLookup lookup = Lookup();
     store_ = std::make_unique<CProfileStore>(setup_.dataDir, *files_, notifier_, lookup);
     macros_ = std::make_unique<CMacroLibrary>(setup_.dataDir, *files_, notifier_, lookup, CSystemClock::Instance());
@@ -100,6 +117,10 @@ bool CServices::StartApplyWorker() {
     return true;
 }
 
+bool CServices::ApplyRunning() const { return applyWorker_ && !applyWorker_->Idle(); }
+
+void CServices::FollowApply() { sessionEnd_->Follow(ApplyRunning(), LangText(kSessionApplyKey)); }
+
 bool CServices::RequestApply() {
     switch (AdmitApply(closing_, applyWorker_ != nullptr && mouseConnected_, progress_.IsModalRunning())) {
     case ApplyAdmission::Refused:
@@ -111,6 +132,7 @@ bool CServices::RequestApply() {
         break;
     }
     if (!applyWorker_->Request()) return false;
+    FollowApply();
     progress_.Show(mainWindow_);
     return true;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/MainWindowModel.h"
+#include "app/SessionEnd.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/Notifier.h"
 
@@ -114,6 +115,12 @@ public:
 
     // Starts the apply worker once the mouse has been opened (true when it runs).
     bool StartApplyWorker();
+    // A run was requested and the worker has not answered yet.
+    bool ApplyRunning() const;
+    // The hold on the end of the session follows ApplyRunning: after a request and after the
+    // worker's answer.
+    void FollowApply();
+    CSessionEndGuard& SessionEnd() { return *sessionEnd_; }
     // The OK button's apply, after its two entry checks: false when it was refused because an
     // apply runs, no mouse was opened, or the program is closing. Shows the progress dialog
     // modally while the apply runs.
@@ -156,6 +163,8 @@ private:
     // Declared before the worker, so it is destroyed after it: the worker's ports refer to it.
     std::unique_ptr<CSystemPointerSettings> pointer_;
     std::unique_ptr<CApplyWorker> applyWorker_;
+    std::unique_ptr<ISessionEndHold> sessionHold_;
+    std::unique_ptr<CSessionEndGuard> sessionEnd_;
 };
 
 } // namespace n640::win
