@@ -103,6 +103,7 @@ bool CMainWindow::Initialise() {
     CreatePages();
     // 8. Tray icon.
     AddTrayIcon();
+    foregroundWatch_.Start(Hwnd(), own_msg::Foreground);
     // 9. Profile slots and the active profile.
     CProfileStore& store = services_.Store();
     store.LoadSlots();
@@ -341,6 +342,9 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case own_msg::Resumed:
         OnResumed();
         return 0;
+    case own_msg::Foreground:
+        OnForeground(static_cast<DWORD>(wParam));
+        return 0;
     case WM_TIMER:
         OnTimer(wParam);
         return 0;
@@ -570,6 +574,23 @@ void CMainWindow::OnResumed() {
     Perform(presence_.OnResume(ApplyRunning(), [this] { return services_.Link().GetFirmwareVersion().has_value(); }));
 }
 
+void CMainWindow::OnForeground(DWORD process) {
+    if (closing_) return;
+    const bool ready = services_.Hooks().Installed() && UsesSoftwareFunctions(services_.Store().Profile());
+    if (elevatedFront_.OnForeground(process, ready) && trayAdded_) {
+        NOTIFYICONDATAW balloon = tray_;
+        balloon.uFlags = NIF_INFO;
+        std::u16string text = LangText(kElevatedFrontKey);
+        if (text.empty()) text = kElevatedFrontDefault;
+        lstrcpynW(balloon.szInfo, W(text), ARRAYSIZE(balloon.szInfo));
+        lstrcpynW(balloon.szInfoTitle, W(std::u16string(kMainWindowTitle)), ARRAYSIZE(balloon.szInfoTitle));
+        balloon.dwInfoFlags = NIIF_WARNING;
+        Shell_NotifyIconW(NIM_MODIFY, &balloon);
+    }
+    // Said once, or never to be said: the window in front is not followed any more.
+    if (!elevatedFront_.Watching()) foregroundWatch_.Stop();
+}
+
 bool CMainWindow::ApplyRunning() {
     const CApplyWorker* worker = services_.ApplyWorker();
     return worker && !worker->Idle();
@@ -696,6 +717,7 @@ void CMainWindow::ShutDown() {
     }
     KillTimer(Hwnd(), kArrivalTimer);
     KillTimer(Hwnd(), kUpdaterTimer);
+    foregroundWatch_.Stop();
     services_.Hooks().Remove();
     // The workers end before anything they use goes away: a run in progress stops after its current
     // step while this thread keeps answering the notices the run sends to it.

@@ -12,6 +12,7 @@
 #include "app/MainWindowModel.h"
 #include "app/MousePresence.h"
 #include "app/win/Pages.h"
+#include "app/win/ForegroundWatch.h"
 #include "app/win/Services.h"
 #include "ui/controls/win/GDIBitmapBtn.h"
 #include "ui/controls/win/IrrButton.h"
@@ -28,6 +29,8 @@ namespace own_msg {
 constexpr UINT DeviceNotice = WM_APP + 1;
 // The system resumed from sleep: the link is checked once the sent notice has returned.
 constexpr UINT Resumed = WM_APP + 2;
+// Another window came to the front: wParam is its process's id (0: none).
+constexpr UINT Foreground = WM_APP + 3;
 } // namespace own_msg
 
 class CMainWindow : public CWindow {
@@ -83,6 +86,8 @@ private:
     void OnWindowAway();
     void OnArrivalAttempt();
     void OnResumed();
+    // Says once per run when the window in front runs as administrator.
+    void OnForeground(DWORD process);
     // Carries out what the mouse's coming and going asks for.
     void Perform(const CMousePresence::Actions& actions);
     bool ApplyRunning();
@@ -111,6 +116,9 @@ private:
     UINT taskbarCreated_ = 0;
     HDEVNOTIFY deviceNotify_ = nullptr;
     CMousePresence presence_;
+    CWinProcessElevation elevation_;
+    CElevatedFrontNotice elevatedFront_{elevation_, GetCurrentProcessId()};
+    CForegroundWatch foregroundWatch_;
     CLanguageMenu languageMenu_;
     CMenuButtonToggle languageToggle_;
     HICON iconBig_ = nullptr;
