@@ -563,15 +563,17 @@ void CMainWindow::OnDeviceNotice(bool arrival) {
     const bool wasConnected = presence_.Current() == CMousePresence::State::Connected;
     // The hooks go first: nothing after this may hold the thread while they are installed. A run
     // in progress meets the missing mouse and reports its failure; the link is closed once it has.
-    Perform(presence_.OnRemoval(ApplyRunning()));
+    Perform(presence_.OnRemoval(services_.ApplyRunning()));
     if (wasConnected) services_.Progress().Close();
 }
 
-void CMainWindow::OnArrivalAttempt() { Perform(presence_.OnTurn(ApplyRunning())); }
+void CMainWindow::OnArrivalAttempt() { Perform(presence_.OnTurn(services_.ApplyRunning())); }
 
 void CMainWindow::OnResumed() {
     if (closing_ || !linkCreated_) return;
-    Perform(presence_.OnResume(ApplyRunning(), [this] { return services_.Link().GetFirmwareVersion().has_value(); }));
+    // A link that still answers gives the firmware version.
+    auto linkAnswers = [this] { return services_.Link().GetFirmwareVersion().has_value(); };
+    Perform(presence_.OnResume(services_.ApplyRunning(), linkAnswers));
 }
 
 void CMainWindow::OnForeground(DWORD process) {
@@ -589,11 +591,6 @@ void CMainWindow::OnForeground(DWORD process) {
     }
     // Said once, or never to be said: the window in front is not followed any more.
     if (!elevatedFront_.Watching()) foregroundWatch_.Stop();
-}
-
-bool CMainWindow::ApplyRunning() {
-    const CApplyWorker* worker = services_.ApplyWorker();
-    return worker && !worker->Idle();
 }
 
 void CMainWindow::Perform(const CMousePresence::Actions& a) {

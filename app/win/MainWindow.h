@@ -90,7 +90,6 @@ private:
     void OnForeground(DWORD process);
     // Carries out what the mouse's coming and going asks for.
     void Perform(const CMousePresence::Actions& actions);
-    bool ApplyRunning();
     void ReadFirmwareVersion();
     void OnLanguageSwitch(WPARAM wParam, LPARAM lParam);
     void ShutDown();
