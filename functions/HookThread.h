@@ -12,7 +12,18 @@
 //
 // Install, Restore and Remove are called from one thread (the window's); they wait only for the
 // hook thread to set or drop its hooks, which it does at once.
+//
+// The mouse hook stays for the whole installation. The keyboard hook is only in place while a page
+// captures keys (key forwarding on): keys are never needed otherwise, and a program that watches
+// every key of the desktop for its whole run looks like a key logger to the security products.
+// A change of key forwarding wakes the hook thread, which puts the keyboard hook in or takes it
+// out, and the changing thread waits (briefly, bounded) until it has.
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "functions/HookState.h"
@@ -23,20 +34,23 @@ namespace n640 {
 class IHookSystem {
 public:
     virtual ~IHookSystem() = default;
-    // Puts both hooks in place for the calling thread; false when either was refused (nothing
-    // is left installed then).
+    // Puts the mouse hook in place for the calling thread; false when it was refused.
     virtual bool Hook() = 0;
-    // Runs the calling thread's message loop, in which the system calls the procedures, until Quit.
-    virtual void RunLoop() = 0;
+    // The keyboard hook, for the calling thread (the one that hooked); false when refused.
+    virtual bool HookKeys() = 0;
+    virtual void UnhookKeys() = 0;
+    // Runs the calling thread's message loop, in which the system calls the procedures, until Quit;
+    // calls onWake on this thread for each Wake.
+    virtual void RunLoop(const std::function<void()>& onWake) = 0;
+    // From another thread, after Hook returned true: makes RunLoop call its onWake.
+    virtual void Wake() = 0;
     // From another thread, after Hook returned true: makes RunLoop return.
     virtual void Quit() = 0;
-    // Drops both hooks (and the foreground watch).
+    // Drops every hook of the thread (the foreground watch too).
     virtual void Unhook() = 0;
     // On the hook thread: follows the window in front (reporting each change to the home window)
     // or stops following it.
     virtual void WatchForeground(bool on) { (void)on; }
-    // From another thread while RunLoop runs: the loop calls WatchForeground(on) soon after.
-    virtual void RequestWatch(bool on) { (void)on; }
 };
 
 class CHookThread {
@@ -61,14 +75,30 @@ public:
     void SetForegroundWatch(bool on);
     bool ForegroundWatch() const { return watch_; }
 
+    // How long a change of key forwarding waits for the hook thread at most.
+    static constexpr int kKeysWaitMs = 1000;
+
 private:
     bool Start();
+    // On the hook thread: the keyboard hook in place exactly while keys are forwarded (woken: for
+    // a wake of the observer's, rather than at the thread's start).
+    void FollowKeyForwarding(bool woken);
+    // The observer of key forwarding: wakes the hook thread and waits until it has followed.
+    void OnKeyForwardingChanged();
+    // On the hook thread: the foreground watch on exactly while it is wanted.
+    void FollowWatch();
 
     CHookState& state_;
     IHookSystem& system_;
     std::thread thread_;
     bool installed_ = false;
-    bool watch_ = false;
+    bool keysHooked_ = false;  // hook thread only
+    std::mutex followLock_;
+    std::condition_variable followed_;
+    uint64_t wakesAsked_ = 0;
+    uint64_t wakesDone_ = 0;
+    std::atomic<bool> watch_{false};
+    bool watching_ = false;  // hook thread only
 };
 
 } // namespace n640

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -20,7 +22,8 @@ using namespace std::chrono_literals;
 WindowRef Win(uintptr_t n) { return reinterpret_cast<WindowRef>(n); }
 
 // The system's hooks as a loop over events the test feeds in: each is decided through the hook
-// state on the thread that hooked, as Windows calls the procedures on the installing thread.
+// state on the thread that hooked, as Windows calls the procedures on the installing thread. A key
+// event reaches the state only while the keyboard hook is in place, as with the real hooks.
 class CFakeHookSystem final : public IHookSystem {
 public:
     struct Event {
@@ -31,6 +34,7 @@ public:
     CFakeHookSystem(CHookState& state, IPoster& poster) : state_(state), poster_(poster) {}
 
     bool refuse = false;
+    std::atomic<bool> refuseKeys{false};
 
     bool Hook() override {
         std::lock_guard<std::mutex> lock(m_);
@@ -39,25 +43,47 @@ public:
         quit_ = false;
         return !refuse;
     }
-    void RunLoop() override {
+    bool HookKeys() override {
+        std::lock_guard<std::mutex> lock(m_);
+        keyThreads_.push_back(std::this_thread::get_id());
+        if (refuseKeys) {
+            log_.push_back("keys refused");
+            return false;
+        }
+        log_.push_back("hook keys");
+        keysHooked_ = true;
+        return true;
+    }
+    void UnhookKeys() override {
+        std::lock_guard<std::mutex> lock(m_);
+        keyThreads_.push_back(std::this_thread::get_id());
+        log_.push_back("unhook keys");
+        keysHooked_ = false;
+    }
+    void RunLoop(const std::function<void()>& onWake) override {
         std::unique_lock<std::mutex> lock(m_);
         for (;;) {
-            cv_.wait(lock, [&] { return quit_ || !events_.empty() || !watchRequests_.empty(); });
-            if (!watchRequests_.empty()) {
-                const bool on = watchRequests_.front();
-                watchRequests_.pop_front();
+            cv_.wait(lock, [&] { return quit_ || wakes_ > 0 || !events_.empty(); });
+            if (wakes_ > 0) {
+                --wakes_;
                 lock.unlock();
-                WatchForeground(on);
+                onWake();
                 lock.lock();
                 continue;
             }
             if (events_.empty()) return;
             const Event e = events_.front();
             events_.pop_front();
+            if (e.key && !keysHooked_) continue;  // no keyboard hook: the system calls no procedure
             procedureThreads_.push_back(std::this_thread::get_id());
             const HookDecision d = e.key ? state_.OnKeyEvent(e.code, 0) : state_.OnMouseEvent(e.code, 0);
             d.Deliver(poster_);
         }
+    }
+    void Wake() override {
+        std::lock_guard<std::mutex> lock(m_);
+        ++wakes_;
+        cv_.notify_all();
     }
     void Quit() override {
         std::lock_guard<std::mutex> lock(m_);
@@ -66,17 +92,13 @@ public:
     }
     void Unhook() override {
         std::lock_guard<std::mutex> lock(m_);
-        log_.push_back("unhook");
+        log_.push_back(keysHooked_ ? "unhook all" : "unhook");
+        keysHooked_ = false;
     }
     void WatchForeground(bool on) override {
         std::lock_guard<std::mutex> lock(m_);
         log_.push_back(std::string(on ? "watch" : "unwatch") +
                        (std::this_thread::get_id() == hookThread_ ? "" : " off the hook thread"));
-        cv_.notify_all();
-    }
-    void RequestWatch(bool on) override {
-        std::lock_guard<std::mutex> lock(m_);
-        watchRequests_.push_back(on);
         cv_.notify_all();
     }
     // Waits until the log has count entries.
@@ -103,6 +125,20 @@ public:
         std::lock_guard<std::mutex> lock(m_);
         return procedureThreads_;
     }
+    std::vector<std::thread::id> KeyThreads() {
+        std::lock_guard<std::mutex> lock(m_);
+        return keyThreads_;
+    }
+    // Waits until every event fed so far has been taken from the queue.
+    void Drain() {
+        for (int i = 0; i < 1000; ++i) {
+            {
+                std::lock_guard<std::mutex> lock(m_);
+                if (events_.empty()) return;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+    }
 
 private:
     CHookState& state_;
@@ -110,11 +146,13 @@ private:
     std::mutex m_;
     std::condition_variable cv_;
     std::deque<Event> events_;
-    std::deque<bool> watchRequests_;
     bool quit_ = false;
+    int wakes_ = 0;
+    bool keysHooked_ = false;
     std::vector<std::string> log_;
     std::thread::id hookThread_;
     std::vector<std::thread::id> procedureThreads_;
+    std::vector<std::thread::id> keyThreads_;
 };
 
 struct HookThreadTest : ::testing::Test {
@@ -177,7 +215,8 @@ TEST_F(HookThreadTest, RestoreKeepsTargetForwardingAndClickPosting) {
     EXPECT_TRUE(state.ForwardKeys());
     EXPECT_FALSE(state.PostClicks());
     // The old pair went before the new one came: no event is seen twice.
-    EXPECT_EQ(system.Log(), (std::vector<std::string>{"hook", "unhook", "hook"}));
+    // The capture's keyboard hook came back with the mouse hook.
+    EXPECT_EQ(system.Log(), (std::vector<std::string>{"hook", "hook keys", "unhook all", "hook", "hook keys"}));
 
     system.Feed({true, 'B'});
     ASSERT_TRUE(Posted(1));
@@ -227,6 +266,67 @@ TEST_F(HookThreadTest, ForegroundWatchFollowsTheChoiceOnTheHookThread) {
     hooks.SetForegroundWatch(true);
     EXPECT_FALSE(hooks.Install(Win(1)));  // refused hooks: no thread, no watch
     EXPECT_EQ(system.Log().back(), "refused");
+}
+
+// The keyboard hook is in place only while a page captures keys; the mouse hook stays throughout.
+// The change is made on the hook thread (the one the procedures run on) before SetForwarding
+// returns, so the capture's first key is already seen.
+TEST_F(HookThreadTest, KeyboardHookOnlyWhileKeysAreCaptured) {
+    ASSERT_TRUE(hooks.Install(Win(1)));
+    EXPECT_EQ(system.Log(), (std::vector<std::string>{"hook"}));
+    system.Feed({true, 'A'});  // no keyboard hook: never seen
+    system.Drain();
+
+    state.SetTarget(Win(2));
+    state.SetForwarding(true, false);  // a capture starts
+    EXPECT_EQ(system.Log(), (std::vector<std::string>{"hook", "hook keys"}));
+    state.SetForwarding(true, false);  // no change: nothing happens
+    system.Feed({true, 'B'});
+    system.Feed({false, mouse_msg::RightDown});
+    ASSERT_TRUE(Posted(2));
+
+    state.SetForwarding(false, false);  // the capture ends
+    EXPECT_EQ(system.Log(), (std::vector<std::string>{"hook", "hook keys", "unhook keys"}));
+    system.Feed({true, 'C'});
+    system.Feed({false, mouse_msg::MiddleDown});  // the mouse hook is still there
+    ASSERT_TRUE(Posted(3));
+
+    const auto all = poster.All();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].message, msg::CaptureEvent);
+    EXPECT_EQ(all[0].wParam, static_cast<uintptr_t>('B'));
+    EXPECT_EQ(all[0].target, Win(2));
+    EXPECT_EQ(all[1].wParam, mouse_msg::RightDown);
+    EXPECT_EQ(all[2].message, msg::HookMouseEvent);
+    EXPECT_EQ(all[2].wParam, mouse_msg::MiddleDown);
+    EXPECT_EQ(all[2].target, Win(1));
+    for (std::thread::id t : system.KeyThreads()) EXPECT_EQ(t, system.HookThread());
+
+    hooks.Remove();
+    state.SetForwarding(true, false);  // no hooks: a capture installs nothing
+    EXPECT_EQ(system.Log(), (std::vector<std::string>{"hook", "hook keys", "unhook keys", "unhook"}));
+}
+
+// A refused keyboard hook costs the capture its keys, never the mouse hook; the next capture
+// asks again.
+TEST_F(HookThreadTest, RefusedKeyboardHookLeavesTheMouseHook) {
+    ASSERT_TRUE(hooks.Install(Win(1)));
+    system.refuseKeys = true;
+    state.SetForwarding(true, false);
+    EXPECT_EQ(system.Log(), (std::vector<std::string>{"hook", "keys refused"}));
+    system.Feed({true, 'A'});
+    system.Feed({false, mouse_msg::MiddleDown});
+    ASSERT_TRUE(Posted(1));
+    system.Drain();
+    EXPECT_EQ(poster.All().size(), 1u);
+    EXPECT_EQ(poster.All()[0].message, msg::HookMouseEvent);
+
+    state.SetForwarding(false, false);  // nothing to take out
+    system.refuseKeys = false;
+    state.SetForwarding(true, false);
+    EXPECT_EQ(system.Log(), (std::vector<std::string>{"hook", "keys refused", "hook keys"}));
+    hooks.Remove();
+    EXPECT_EQ(system.Log().back(), "unhook all");
 }
 
 } // namespace

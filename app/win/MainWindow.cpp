@@ -111,10 +111,14 @@ bool CMainWindow::Initialise() {
     CreatePages();
     // 8. Tray icon.
     AddTrayIcon();
+    foregroundWatch_.Start(Hwnd(), own_msg::Foreground);
     // 9. Profile slots and the active profile.
     CProfileStore& store = services_.Store();
     store.LoadSlots();
     for (int i = 0; i < kProfileButtonCount; ++i) irr_[kTabCount + i].SetHighlight(store.IsSlotSelected(i));
+    // The rules of the program in front: the watch starts with the hooks (also when the mouse
+    // arrives later).
+    LoadAppRules();
     // 10. Device notices.
     RegisterDeviceNotices();
     // 11. The macro page's list at start. 12. MacroAssignments came with LoadSlots.
@@ -254,17 +258,18 @@ bool CMainWindow::SearchDevice() {
     mainSet_.RefreshFromProfile();
     lighting_.Refresh();
     if (outcome == SearchOutcome::Missing) {
-        services_.Notifier().ShowInfo(MouseMissingText(UiChinese()), InfoButtons::Ok, true);
-        PostClose();
-        return false;
+        // The program waits in the tray for the mouse to arrive (a dock may enumerate late).
+        Perform(presence_.StartMissing());
+        return true;
     }
+    presence_.StartFound();
+    services_.SetMouseConnected(true);
     services_.StartApplyWorker();
     // The update check's worker belongs to the support page; its event exists already.
     ReadFirmwareVersion();
     ShowWindow(Hwnd(), SW_SHOW);
     SetForegroundWindow(Hwnd());
     BringWindowToTop(Hwnd());
-    LoadAppRules();
     services_.Hooks().Install(Hwnd());
     SetTimer(Hwnd(), kUpdaterTimer, kUpdaterDelayMs, nullptr);
     SetWindowLongW(Hwnd(), GWL_STYLE, GetWindowLongW(Hwnd(), GWL_STYLE) | WS_MINIMIZEBOX);
@@ -278,10 +283,6 @@ void CMainWindow::ReadFirmwareVersion() {
     } else {
         support_.SetFirmwareVersion(u"");
     }
-}
-
-void CMainWindow::RestoreHooks() {
-    if (!closing_ && services_.Hooks().Installed()) services_.Hooks().Restore();
 }
 
 bool CMainWindow::PreTranslate(MSG& msg) {
@@ -356,6 +357,16 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case own_msg::DeviceNotice:
         OnDeviceNotice(wParam != 0);
         return 0;
+    case WM_POWERBROADCAST:
+        if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND)
+            PostMessageW(Hwnd(), own_msg::Resumed, 0, 0);
+        return TRUE;
+    case own_msg::Resumed:
+        OnResumed();
+        return 0;
+    case own_msg::Foreground:
+        OnForeground(static_cast<DWORD>(wParam));
+        return 0;
     case WM_TIMER:
         OnTimer(wParam);
         return 0;
@@ -366,9 +377,13 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION:
         stats_.SaveCounters();
         macro_.SaveMacros();
-        return TRUE;
+        // While an apply writes to the mouse the session's end is held (the system shows why).
+        return services_.SessionEnd().MayEnd(services_.ApplyRunning()) ? TRUE : FALSE;
+    case WM_ENDSESSION:
+        OnEndSession(wParam != FALSE);
+        return 0;
     case WM_CLOSE:
-        // Whoever asks (the tray's "Exit", the system menu's or the taskbar's Close, a removal, a
+        // Whoever asks (the tray's "Exit", the system menu's or the taskbar's Close, a
         // start-up outcome), the program ends. Alt+F4 never gets here: the key filter hides instead.
         OnClose();
         return 0;
@@ -480,8 +495,10 @@ void CMainWindow::OnApplySucceeded() {
     const bool save = !switching_ || services_.Store().ActiveSlot() + 1 == switchSlot_;
     if (!closing_ && save) services_.Store().SaveActiveProfile();
     if (CApplyWorker* worker = services_.ApplyWorker()) worker->SetIdle();
+    services_.FollowApply();
     services_.SaveSimulatedMouse();
     if (switching_) FinishSwitch(true);
+    if (!closing_) Perform(presence_.OnApplyEnded());
     RunDueSwitch();
 }
 
@@ -493,8 +510,10 @@ void CMainWindow::OnApplyFailed(LPARAM code) {
     // program in front.
     if (!closing_ && !switching_) services_.Notifier().ShowInfo(ApplyFailureMessage(static_cast<int>(code)));
     if (CApplyWorker* worker = services_.ApplyWorker()) worker->SetIdle();
+    services_.FollowApply();
     irr_[kOkButton].Invalidate();
     if (switching_) FinishSwitch(false);
+    if (!closing_) Perform(presence_.OnApplyEnded());
     RunDueSwitch();
 }
 
@@ -527,7 +546,7 @@ void CMainWindow::ScheduleSwitch() {
 
 void CMainWindow::RunDueSwitch() {
     CApplyWorker* worker = services_.ApplyWorker();
-    if (closing_ || !worker) return;
+    if (closing_ || !worker || !services_.MouseConnected()) return;
     const uint64_t now = services_.Clock().TickMs();
     const std::optional<uint64_t> due = switcher_.NextDueMs();
     if (!due) return;
@@ -557,6 +576,7 @@ void CMainWindow::RunDueSwitch() {
     mainSet_.RefreshFromProfile();
     lighting_.Refresh();
     switching_ = worker->Request();
+    services_.FollowApply();
     if (!switching_) {
         switcher_.ApplyFinished();
         FinishSwitch(false);
@@ -715,47 +735,68 @@ void CMainWindow::OnDeviceChange(WPARAM event, LPARAM data) {
 
 void CMainWindow::OnDeviceNotice(bool arrival) {
     if (closing_ || !linkCreated_) return;
+    // Demo mode: the notice plugs the simulated mouse in or out, as the real one would be.
+    services_.SimulatePlug(arrival);
     if (arrival) {
-        if (arrival_.Active()) return;  // already trying
-        arrival_.Begin();
-        OnArrivalAttempt();
+        Perform(presence_.OnArrival());
         return;
     }
-    arrival_ = CArrivalRetry();
-    KillTimer(Hwnd(), kArrivalTimer);
-    // The hooks go first: nothing after this may hold the thread while they are installed. The
-    // worker stops writing to the mouse that went away; the link is closed at shut-down, once the
-    // worker has ended, so this thread never waits for its writes.
-    services_.Hooks().Remove();
-    if (CApplyWorker* worker = services_.ApplyWorker()) worker->RequestStop();
-    services_.Progress().Close();
-    services_.Notifier().ShowInfo(MouseMissingText(UiChinese()), InfoButtons::Ok, true);
-    PostClose();
+    const bool wasConnected = presence_.Current() == CMousePresence::State::Connected;
+    // The hooks go first: nothing after this may hold the thread while they are installed. A run
+    // in progress meets the missing mouse and reports its failure; the link is closed once it has.
+    Perform(presence_.OnRemoval(services_.ApplyRunning()));
+    if (wasConnected) services_.Progress().Close();
 }
 
-void CMainWindow::OnArrivalAttempt() {
-    const CApplyWorker* worker = services_.ApplyWorker();
-    if (!arrival_.MayTry(worker && !worker->Idle())) {
-        // An apply holds the link: look again at the next turn instead of waiting for it.
-        if (arrival_.Active()) SetTimer(Hwnd(), kArrivalTimer, CArrivalRetry::kPeriodMs, nullptr);
-        return;
+void CMainWindow::OnArrivalAttempt() { Perform(presence_.OnTurn(services_.ApplyRunning())); }
+
+void CMainWindow::OnResumed() {
+    if (closing_ || !linkCreated_) return;
+    // A link that still answers gives the firmware version.
+    auto linkAnswers = [this] { return services_.Link().GetFirmwareVersion().has_value(); };
+    Perform(presence_.OnResume(services_.ApplyRunning(), linkAnswers));
+}
+
+void CMainWindow::OnForeground(DWORD process) {
+    if (closing_) return;
+    const bool ready = services_.Hooks().Installed() && UsesSoftwareFunctions(services_.Store().Profile());
+    if (elevatedFront_.OnForeground(process, ready) && trayAdded_) {
+        NOTIFYICONDATAW balloon = tray_;
+        balloon.uFlags = NIF_INFO;
+        std::u16string text = LangText(kElevatedFrontKey);
+        if (text.empty()) text = kElevatedFrontDefault;
+        lstrcpynW(balloon.szInfo, W(text), ARRAYSIZE(balloon.szInfo));
+        lstrcpynW(balloon.szInfoTitle, W(std::u16string(kMainWindowTitle)), ARRAYSIZE(balloon.szInfoTitle));
+        balloon.dwInfoFlags = NIIF_WARNING;
+        Shell_NotifyIconW(NIM_MODIFY, &balloon);
     }
-    const bool opened = services_.Link().Open();
-    RestoreHooks();
-    switch (arrival_.OnAttempt(opened)) {
-    case CArrivalRetry::Step::TryAgain:
-        SetTimer(Hwnd(), kArrivalTimer, CArrivalRetry::kPeriodMs, nullptr);
-        return;
-    case CArrivalRetry::Step::Opened:
-        KillTimer(Hwnd(), kArrivalTimer);
-        ReadFirmwareVersion();
-        RestoreHooks();
-        services_.Notifier().ShowInfo(MouseFoundText(UiChinese()), InfoButtons::Ok, true);
-        return;
-    case CArrivalRetry::Step::GiveUp:
-        KillTimer(Hwnd(), kArrivalTimer);
+    // Said once, or never to be said: the window in front is not followed any more.
+    if (!elevatedFront_.Watching()) foregroundWatch_.Stop();
+}
+
+void CMainWindow::Perform(const CMousePresence::Actions& a) {
+    if (closing_) return;
+    if (a.stopRetry) KillTimer(Hwnd(), kArrivalTimer);
+    if (a.removeHooks) services_.Hooks().Remove();
+    if (a.closeLink) services_.Link().Close();
+    services_.SetMouseConnected(presence_.Current() == CMousePresence::State::Connected);
+    if (a.readFirmware) ReadFirmwareVersion();
+    if (a.installHooks) services_.Hooks().Install(Hwnd());
+    if (a.firstConnection) {
+        // What a start with the mouse starts, for a mouse that came after the start.
+        services_.StartApplyWorker();
+        SetTimer(Hwnd(), kUpdaterTimer, kUpdaterDelayMs, nullptr);
+        SetWindowLongW(Hwnd(), GWL_STYLE, GetWindowLongW(Hwnd(), GWL_STYLE) | WS_MINIMIZEBOX);
+    }
+    if (a.retryLater) SetTimer(Hwnd(), kArrivalTimer, CArrivalRetry::kPeriodMs, nullptr);
+    if (a.notice == CMousePresence::Notice::Missing) {
         services_.Notifier().ShowInfo(MouseMissingText(UiChinese()), InfoButtons::Ok, true);
-        return;
+    } else if (a.notice == CMousePresence::Notice::Found) {
+        services_.Notifier().ShowInfo(MouseFoundText(UiChinese()), InfoButtons::Ok, true);
+    }
+    if (a.tryOpen && !closing_) {
+        const bool opened = services_.Link().Open();
+        Perform(presence_.OnAttempt(opened));
     }
 }
 
@@ -796,6 +837,35 @@ void CMainWindow::OnLanguageSwitch(WPARAM wParam, LPARAM lParam) {
     RedrawWindow(Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
+void CMainWindow::OnEndSession(bool ending) {
+    const CSessionEndGuard::EndPlan plan = services_.SessionEnd().OnEnd(ending, services_.ApplyRunning());
+    if (plan.waitForApply) WaitForApplyAnswer(plan.waitMs);
+    if (!plan.closeProgram) return;
+    // The system ends the process once this returns: close as on a normal exit (the pages save
+    // what they keep; the worker has answered, or stops after its current command).
+    OnClose();
+    services_.SessionEnd().Follow(false, u"");
+}
+
+void CMainWindow::WaitForApplyAnswer(uint32_t limitMs) {
+    const ULONGLONG until = GetTickCount64() + limitMs;
+    while (services_.ApplyRunning()) {
+        const ULONGLONG now = GetTickCount64();
+        if (now >= until) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(until - now), QS_SENDMESSAGE | QS_POSTMESSAGE);
+        // The run may send its pointer-settings notice to this thread: answer sent messages only.
+        MSG m;
+        PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        // Its answer: success saves the profile as always; a failure is not shown any more.
+        if (PeekMessageW(&m, Hwnd(), msg::ApplySucceeded, msg::ApplySucceeded, PM_REMOVE)) {
+            OnApplySucceeded();
+        } else if (PeekMessageW(&m, Hwnd(), msg::ApplyFailed, msg::ApplyFailed, PM_REMOVE)) {
+            if (CApplyWorker* worker = services_.ApplyWorker()) worker->SetIdle();
+            services_.FollowApply();
+        }
+    }
+}
+
 void CMainWindow::OnClose() {
     ShutDown();
     EndModal(0);
@@ -829,6 +899,7 @@ void CMainWindow::ShutDown() {
     KillTimer(Hwnd(), kArrivalTimer);
     KillTimer(Hwnd(), kUpdaterTimer);
     KillTimer(Hwnd(), kSwitchTimer);
+    foregroundWatch_.Stop();
     services_.Hooks().Remove();
     // The workers end before anything they use goes away: a run in progress stops after its current
     // step while this thread keeps answering the notices the run sends to it.

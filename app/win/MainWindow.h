@@ -12,9 +12,11 @@
 #include <string>
 
 #include "app/MainWindowModel.h"
+#include "app/MousePresence.h"
 #include "app/ProfileMenuModel.h"
 #include "config/AppProfiles.h"
 #include "app/win/Pages.h"
+#include "app/win/ForegroundWatch.h"
 #include "app/win/Services.h"
 #include "ui/controls/win/GDIBitmapBtn.h"
 #include "ui/controls/win/IrrButton.h"
@@ -29,6 +31,10 @@ namespace own_msg {
 // A device-interface notice, handled after the system's sent WM_DEVICECHANGE has returned:
 // wParam 1 arrival, 0 removal.
 constexpr UINT DeviceNotice = WM_APP + 1;
+// The system resumed from sleep: the link is checked once the sent notice has returned.
+constexpr UINT Resumed = WM_APP + 2;
+// Another window came to the front: wParam is its process's id (0: none).
+constexpr UINT Foreground = WM_APP + 3;
 } // namespace own_msg
 
 class CMainWindow : public CWindow {
@@ -66,6 +72,9 @@ private:
     void OnDeviceNotice(bool arrival);
     void OnTimer(WPARAM id);
     void OnTaskbarCreated();
+    // The session ends (or the end was called off): an apply in progress is waited for, bounded.
+    void OnEndSession(bool ending);
+    void WaitForApplyAnswer(uint32_t limitMs);
     void OnClose();
 
     void OnIrrButton(int index);
@@ -80,11 +89,13 @@ private:
     // Hidden or minimised: a recording is stored and every capture ends.
     void OnWindowAway();
     void OnArrivalAttempt();
+    void OnResumed();
+    // Says once per run when the window in front runs as administrator.
+    void OnForeground(DWORD process);
+    // Carries out what the mouse's coming and going asks for.
+    void Perform(const CMousePresence::Actions& actions);
     void ReadFirmwareVersion();
     void OnLanguageSwitch(WPARAM wParam, LPARAM lParam);
-    // After a stretch in which this thread could not answer input (a blocking call), the system
-    // may have dropped the low-level hooks: put them back when they should be there.
-    void RestoreHooks();
     void ShutDown();
 
     // The profile that follows the program in front.
@@ -120,7 +131,10 @@ private:
     bool trayAdded_ = false;
     UINT taskbarCreated_ = 0;
     HDEVNOTIFY deviceNotify_ = nullptr;
-    CArrivalRetry arrival_;
+    CMousePresence presence_;
+    CWinProcessElevation elevation_;
+    CElevatedFrontNotice elevatedFront_{elevation_, GetCurrentProcessId()};
+    CForegroundWatch foregroundWatch_;
     CLanguageMenu languageMenu_;
     CMenuButtonToggle languageToggle_;
     HICON iconBig_ = nullptr;

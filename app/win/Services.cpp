@@ -81,6 +81,21 @@ private:
 // How often the shut-down looks at the worker while it answers the worker's sent messages.
 constexpr DWORD kStopPollMs = 20;
 
+// The system's hold on the end of the session, shown with its reason for the main window.
+class CWinSessionEndHold final : public ISessionEndHold {
+public:
+    explicit CWinSessionEndHold(const HWND& window) : window_(window) {}
+    bool Hold(std::u16string_view reason) override {
+        return window_ && ShutdownBlockReasonCreate(window_, W(std::u16string(reason))) != FALSE;
+    }
+    void Release() override {
+        if (window_) ShutdownBlockReasonDestroy(window_);
+    }
+
+private:
+    const HWND& window_;
+};
+
 } // namespace
 
 int COwnedNotifier::ShowInfo(std::u16string_view text, InfoButtons buttons, bool countdown) {
@@ -99,7 +114,9 @@ CServices::CServices(const ProcessSetup& setup, CManualResetEvent& applyEvent, C
                      CDlgProgress& progress, IInputHooks& hooks)
     : setup_(setup), applyEvent_(applyEvent), updateCheckEvent_(updateCheckEvent), progress_(progress), hooks_(hooks),
       files_(std::make_unique<CSystemFiles>()), poster_(std::make_unique<CWinPoster>()), shell_(MakeShellWorker()),
-      pointer_(std::make_unique<CSystemPointerSettings>(nullptr)) {
+      pointer_(std::make_unique<CSystemPointerSettings>(nullptr)),
+      sessionHold_(std::make_unique<CWinSessionEndHold>(mainWindow_)),
+      sessionEnd_(std::make_unique<CSessionEndGuard>(*sessionHold_)) {
     const TextLookup lookup = Lookup();
     store_ = std::make_unique<CProfileStore>(setup_.dataDir, *files_, notifier_, lookup);
     macros_ = std::make_unique<CMacroLibrary>(setup_.dataDir, *files_, notifier_, lookup, CSystemClock::Instance());
@@ -153,8 +170,12 @@ bool CServices::StartApplyWorker() {
     return true;
 }
 
+bool CServices::ApplyRunning() const { return applyWorker_ && !applyWorker_->Idle(); }
+
+void CServices::FollowApply() { sessionEnd_->Follow(ApplyRunning(), LangText(kSessionApplyKey)); }
+
 bool CServices::RequestApply() {
-    switch (AdmitApply(closing_, applyWorker_ != nullptr, progress_.IsModalRunning())) {
+    switch (AdmitApply(closing_, applyWorker_ != nullptr && mouseConnected_, progress_.IsModalRunning())) {
     case ApplyAdmission::Refused:
         return false;
     case ApplyAdmission::NoMouse:
@@ -164,6 +185,7 @@ bool CServices::RequestApply() {
         break;
     }
     if (!applyWorker_->Request()) return false;
+    FollowApply();
     progress_.Show(mainWindow_);
     return true;
 }
@@ -187,6 +209,10 @@ void CServices::CloseLink() {
     updateCheckEvent_.Set();
     if (link_) link_->Close();
     SaveSimulatedMouse();
+}
+
+void CServices::SimulatePlug(bool plugged) {
+    if (sim_) sim_->SetPlugged(plugged);
 }
 
 void CServices::SaveSimulatedMouse() {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/MainWindowModel.h"
+#include "app/SessionEnd.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/Notifier.h"
 
@@ -116,6 +117,12 @@ public:
 
     // Starts the apply worker once the mouse has been opened (true when it runs).
     bool StartApplyWorker();
+    // A run was requested and the worker has not answered yet.
+    bool ApplyRunning() const;
+    // The hold on the end of the session follows ApplyRunning: after a request and after the
+    // worker's answer.
+    void FollowApply();
+    CSessionEndGuard& SessionEnd() { return *sessionEnd_; }
     // The OK button's apply, after its two entry checks: false when it was refused because an
     // apply runs, no mouse was opened, or the program is closing. Shows the progress dialog
     // modally while the apply runs.
@@ -131,6 +138,11 @@ public:
 
     // Demo mode: keeps the simulated mouse's memory in its state file.
     void SaveSimulatedMouse();
+    // Demo mode: the mouse's device notices plug the simulated mouse in and out. Nothing otherwise.
+    void SimulatePlug(bool plugged);
+    // Whether the mouse is open now; without it an apply is refused with the "cannot be found" text.
+    void SetMouseConnected(bool connected) { mouseConnected_ = connected; }
+    bool MouseConnected() const { return mouseConnected_; }
 
 private:
     ProcessSetup setup_;
@@ -141,6 +153,7 @@ private:
     COwnedNotifier notifier_;
     HWND mainWindow_ = nullptr;
     bool closing_ = false;
+    bool mouseConnected_ = false;
     std::unique_ptr<CSystemFiles> files_;
     std::unique_ptr<CProfileStore> store_;
     std::unique_ptr<CMacroLibrary> macros_;
@@ -153,6 +166,8 @@ private:
     // Declared before the worker, so it is destroyed after it: the worker's ports refer to it.
     std::unique_ptr<CSystemPointerSettings> pointer_;
     std::unique_ptr<CApplyWorker> applyWorker_;
+    std::unique_ptr<ISessionEndHold> sessionHold_;
+    std::unique_ptr<CSessionEndGuard> sessionEnd_;
 };
 
 } // namespace n640::win

@@ -22,9 +22,10 @@ struct ForegroundNote {
     uint64_t tickMs = 0;  // when the change was seen (the system clock's TickMs)
 };
 
-// target = home = window, forwarding off, click posting on, then installs the low-level keyboard
-// and mouse hooks (module of the program, all threads) on the hook thread. Installing again while
-// installed replaces the pair, so that no event is ever seen twice. True when both are in place.
+// target = home = window, forwarding off, click posting on, then installs the low-level mouse
+// hook (module of the program, all threads) on the hook thread; the keyboard hook joins it only
+// while key forwarding is on. Installing again while installed replaces the hooks, so that no
+// event is ever seen twice. True when the mouse hook is in place.
 bool InstallHooks(HWND window);
 // Puts an installed pair back, keeping target, forwarding and click posting (a capture goes on).
 bool RestoreHooks();

@@ -4,6 +4,7 @@
 //
 //   DriverProbe visible TITLE                 exit 0 when a visible window has the title
 //   DriverProbe post TITLE MSG WPARAM LPARAM  post to the window with the title
+//   DriverProbe send TITLE MSG WPARAM LPARAM  send to the window with the title, print its answer
 //   DriverProbe info-text                     print the open message box's text
 //   DriverProbe launch EXE [ARGS...]          start EXE, print milliseconds until its main window shows
 //   DriverProbe check-sim FILE                the memory in FILE equals a default profile's apply
@@ -23,6 +24,9 @@
 //                                             within a second of the choice
 //   DriverProbe stall TITLE SECONDS           for SECONDS, send WM_NULL to the window every 10 ms and
 //                                             time each answer; print "samples N longest_ms L over_100ms K"
+//   DriverProbe end-session-in-apply TITLE    once an apply's progress dialog shows, send
+//                                             WM_QUERYENDSESSION, then WM_ENDSESSION (ending); print
+//                                             the first answer and the ms the second took
 //   DriverProbe second-copy-to-front EXE TITLE
 //                                             with a window of the probe in front, start EXE (a
 //                                             second copy); exit 0 when TITLE comes to the front
@@ -77,6 +81,18 @@ int Post(const wchar_t* title, const wchar_t* m, const wchar_t* wp, const wchar_
     return PostMessageW(w, static_cast<UINT>(_wtoi(m)), static_cast<WPARAM>(_wtoi64(wp)), static_cast<LPARAM>(_wtoi64(lp)))
                ? 0
                : 1;
+}
+
+// Sends the message and prints the window's answer.
+int Send(const wchar_t* title, const wchar_t* m, const wchar_t* wp, const wchar_t* lp) {
+    HWND w = FindWindowW(nullptr, title);
+    if (!w) return 1;
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(w, static_cast<UINT>(_wtoi(m)), static_cast<WPARAM>(_wtoi64(wp)),
+                             static_cast<LPARAM>(_wtoi64(lp)), SMTO_NORMAL, 30000, &answer))
+        return 1;
+    std::printf("%lld\n", static_cast<long long>(answer));
+    return 0;
 }
 
 int InfoText() {
@@ -275,6 +291,27 @@ int ExitInPointerNotice(const wchar_t* title) {
     return gone && GetTickCount64() - chosen <= 1000 ? 0 : 4;
 }
 
+// Waits for an apply's progress dialog, then asks the window whether the session may end and
+// tells it that it ends. Prints the answer to the question and the milliseconds until the window
+// had returned from the end; exit 0 when both were answered.
+int EndSessionInApply(const wchar_t* title) {
+    HWND w = FindWindowW(nullptr, title);
+    if (!w) return 1;
+    if (!PumpUntil(30000, [] {
+            HWND progress = FindWindowW(nullptr, L"ZentuN640ProcessDlg");
+            return progress && IsWindowVisible(progress);
+        }))
+        return 2;
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(w, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 30000, &answer)) return 3;
+    const ULONGLONG before = GetTickCount64();
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutW(w, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 60000, &ignored)) return 4;
+    std::printf("%llu %llu\n", static_cast<unsigned long long>(answer),
+                static_cast<unsigned long long>(GetTickCount64() - before));
+    return 0;
+}
+
 int SecondCopyToFront(const wchar_t* exe, const wchar_t* title) {
     HWND first = FindWindowW(nullptr, title);
     if (!first) return 1;
@@ -334,6 +371,8 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring verb = argv[1];
     if (verb == L"visible" && argc == 3) return Visible(argv[2]);
     if (verb == L"post" && argc == 6) return Post(argv[2], argv[3], argv[4], argv[5]);
+    if (verb == L"send" && argc == 6) return Send(argv[2], argv[3], argv[4], argv[5]);
+    if (verb == L"end-session-in-apply" && argc == 3) return EndSessionInApply(argv[2]);
     if (verb == L"info-text") return InfoText();
     if (verb == L"launch" && argc >= 3) return Launch(argc, argv);
     if (verb == L"check-sim" && argc == 3) return CheckSim(argv[2]);

@@ -1,0 +1,120 @@
+#include "app/MousePresence.h"
+
+namespace n640 {
+
+CMousePresence::Actions CMousePresence::StartFound() {
+    state_ = State::Connected;
+    everConnected_ = true;
+    return {};
+}
+
+CMousePresence::Actions CMousePresence::StartMissing() {
+    state_ = State::Absent;
+    Actions a;
+    a.notice = Notice::Missing;
+    return a;
+}
+
+CMousePresence::Actions CMousePresence::BeginOpening(bool announceFound, bool announceGiveUp) {
+    state_ = State::Opening;
+    announceFound_ = announceFound;
+    announceGiveUp_ = announceGiveUp;
+    retry_.Begin();
+    Actions a;
+    a.tryOpen = true;
+    return a;
+}
+
+CMousePresence::Actions CMousePresence::OnArrival() {
+    if (state_ != State::Absent) return {};
+    return BeginOpening(true, true);
+}
+
+CMousePresence::Actions CMousePresence::OnRemoval(bool applyRunning) {
+    Actions a;
+    switch (state_) {
+    case State::Absent:
+        return a;
+    case State::Opening:
+        // Announced and gone again before it could be opened: nothing was said about it yet.
+        retry_ = CArrivalRetry();
+        state_ = State::Absent;
+        a.stopRetry = true;
+        a.closeLink = !applyRunning;
+        closeAfterApply_ = applyRunning;
+        return a;
+    case State::Connected:
+        state_ = State::Absent;
+        a.removeHooks = true;
+        a.closeLink = !applyRunning;
+        closeAfterApply_ = applyRunning;
+        a.notice = Notice::Missing;
+        return a;
+    }
+    return a;
+}
+
+CMousePresence::Actions CMousePresence::OnTurn(bool applyRunning) {
+    Actions a;
+    if (state_ != State::Opening || !retry_.Active()) return a;
+    if (retry_.MayTry(applyRunning)) {
+        a.tryOpen = true;
+    } else {
+        a.retryLater = true;
+    }
+    return a;
+}
+
+CMousePresence::Actions CMousePresence::OnAttempt(bool opened) {
+    Actions a;
+    if (state_ != State::Opening) return a;
+    switch (retry_.OnAttempt(opened)) {
+    case CArrivalRetry::Step::TryAgain:
+        a.retryLater = true;
+        return a;
+    case CArrivalRetry::Step::Opened:
+        state_ = State::Connected;
+        closeAfterApply_ = false;  // the open replaced the old link
+        a.stopRetry = true;
+        a.readFirmware = true;
+        a.installHooks = true;
+        a.firstConnection = !everConnected_;
+        everConnected_ = true;
+        if (announceFound_) a.notice = Notice::Found;
+        return a;
+    case CArrivalRetry::Step::GiveUp:
+        state_ = State::Absent;
+        a.stopRetry = true;
+        if (announceGiveUp_) a.notice = Notice::Missing;
+        return a;
+    }
+    return a;
+}
+
+CMousePresence::Actions CMousePresence::OnResume(bool applyRunning, const std::function<bool()>& linkAnswers) {
+    switch (state_) {
+    case State::Opening:
+        return {};
+    case State::Absent:
+        return BeginOpening(true, false);
+    case State::Connected: {
+        // A run in progress finds out by itself: its writes fail and it reports the failure.
+        if (applyRunning || (linkAnswers && linkAnswers())) return {};
+        Actions a = BeginOpening(false, true);
+        a.removeHooks = true;
+        a.closeLink = true;
+        return a;
+    }
+    }
+    return {};
+}
+
+CMousePresence::Actions CMousePresence::OnApplyEnded() {
+    Actions a;
+    if (!closeAfterApply_) return a;
+    closeAfterApply_ = false;
+    if (state_ != State::Connected) a.closeLink = true;
+    return a;
+}
+
+} // namespace n640
