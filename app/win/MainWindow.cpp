@@ -714,8 +714,9 @@ void CMainWindow::OnTray(LPARAM event) {
     } else if (event == kTrayRightUp) {
         CXPMenu menu;
         menu.AppendItem(kTrayConfigCommand, u"Config", kConfigIcon, kConfigIcon);
-        menu.AppendCheckItem(kTrayFollowCommand, LangText(kFollowProgramKey), switcher_.Rules().Following());
         menu.AppendItem(kTrayExitCommand, u"Exit", kExitIcon, kExitIcon);
+        // Last, so that Config and Exit keep their places.
+        menu.AppendCheckItem(kTrayFollowCommand, LangText(kFollowProgramKey), switcher_.Rules().Following());
         POINT pt;
         GetCursorPos(&pt);
         menu.Track(Hwnd(), pt, TPM_RIGHTBUTTON);

@@ -7,6 +7,8 @@
 //                             for it (also for a window of another program, such as the driver's),
 //                             and prints "front TICK", the moment (GetTickCount64) it did so
 //   GameWindow close TITLE    posts WM_CLOSE to the window with the title
+//   GameWindow post TITLE MSG WPARAM LPARAM
+//                             posts a message to the window with the title
 //
 // Windows raises EVENT_SYSTEM_FOREGROUND itself whenever the foreground window changes; Wine 8
 // does not, so the test windows raise it as the system would. The driver sees it through the same
@@ -15,6 +17,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 
 namespace {
@@ -39,6 +42,12 @@ int wmain(int argc, wchar_t** argv) {
         SetForegroundWindow(window);
         NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, window, OBJID_WINDOW, CHILDID_SELF);
         return 0;
+    }
+    if (argc == 6 && std::wcscmp(argv[1], L"post") == 0) {
+        HWND window = FindWindowW(nullptr, argv[2]);
+        return window != nullptr && PostMessageW(window, static_cast<UINT>(_wtoi(argv[3])), _wtoi(argv[4]), _wtoi(argv[5]))
+                   ? 0
+                   : 1;
     }
     if (argc == 3 && std::wcscmp(argv[1], L"close") == 0) {
         HWND window = FindWindowW(nullptr, argv[2]);
