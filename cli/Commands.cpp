@@ -641,24 +641,27 @@ int CmdMacros(CSession& s) {
         if (!id) return Usage(s, "macros", "\"" + w[2] + "\" is not a macro id");
         if (!IsUtf8(w[3])) return Usage(s, "macros", "a macro name must be UTF-8 text");
         const std::u16string name = Utf8ToUtf16(w[3]);
-        if (name.empty() || name.size() > 20) return Usage(s, "macros", "a macro name has 1 to 20 characters");
-        // A line break or an escape sequence in a name would break the lines of `macros list`.
-        const bool control = std::any_of(name.begin(), name.end(), [](char16_t c) {
-            return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
-        });
-        if (control) return Usage(s, "macros", "a macro name cannot hold control characters or line breaks");
-        for (size_t i = 0; i < CMacroLibrary::Size(); ++i) {
-            MacroRecord& r = lib->Record(i);
-            if (!IsStoredMacro(r) || r.id != static_cast<uint32_t>(*id)) continue;
-            std::fill(std::begin(r.name), std::end(r.name), u'\0');
-            std::copy(name.begin(), name.end(), r.name);
-            if (!lib->SaveMacroLibrary()) {
-                return Fail(s, WriteFailureText(s, lib->FilePath(), FileStatus::Failed) + "; the macro was not renamed");
-            }
-            s.out() << "renamed macro " << Hex32(r.id) << " to \"" << Utf8(MacroName(r)) << "\"\n";
-            return kExitOk;
+        switch (CheckMacroName(name)) {
+        case MacroNameCheck::Ok:
+            break;
+        case MacroNameCheck::BadLength:
+            return Usage(s, "macros", "a macro name has 1 to " + std::to_string(kMacroNameMaxLength) + " characters");
+        case MacroNameCheck::ControlCharacter:
+            return Usage(s, "macros", "a macro name cannot hold control characters or line breaks");
         }
-        return Fail(s, "there is no macro with the id " + Hex32(static_cast<uint32_t>(*id)));
+        const auto renamed = static_cast<uint32_t>(*id);
+        switch (lib->Rename(renamed, name)) {
+        case MacroRename::Renamed:
+            s.out() << "renamed macro " << Hex32(renamed) << " to \"" << Utf8(name) << "\"\n";
+            return kExitOk;
+        case MacroRename::NotSaved:
+            return Fail(s, WriteFailureText(s, lib->FilePath(), FileStatus::Failed) + "; the macro was not renamed");
+        case MacroRename::NotFound:
+            return Fail(s, "there is no macro with the id " + Hex32(renamed));
+        case MacroRename::InvalidName:  // refused above, with its reason
+            break;
+        }
+        return Usage(s, "macros", "not a macro name");
     }
     return Usage(s, "macros", "unknown subcommand \"" + sub + "\"");
 }

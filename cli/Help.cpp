@@ -7,6 +7,7 @@
 #include "cli/Commands.h"
 #include "device/HidPort.h"
 #include "device/sim/SimulatedMouse.h"
+#include "macro/MacroLibrary.h"
 
 namespace n640::cli {
 
@@ -177,7 +178,8 @@ const std::vector<CommandRow>& CommandTable() {
          std::string("usage: n640ctl macros list [CATEGORY] | show ID | delete ID | rename ID NAME\n"
                      "                     [--macros FILE] [--lang en|sc]\n"
                      "CATEGORY is 1..21 or a game's name; ID is decimal or 0x hex. A macro that a profile\n"
-                     "uses cannot be deleted. A NAME has 1 to 20 characters, none of them a control character.\n"),
+                     "uses cannot be deleted. A NAME has 1 to ") +
+             std::to_string(kMacroNameMaxLength) + " characters, none of them a control character.\n",
          2, kAnyWords, "needs list, show, delete or rename", CmdMacros, kOptMacros | kOptLang},
         {"reports",
          "  reports [PROFILE]           the exact reports and waits an apply sends, without a device\n",

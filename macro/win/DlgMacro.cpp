@@ -155,7 +155,7 @@ bool CDlgMacro::CreateMacroPage(const MacroPageServices& services, HWND parent, 
         list.SetTextColours(kListText, kListSelectedText);
         list.SetItemHeight(18);
         list.SetNotifyTarget(Hwnd(), true);
-        list.SetRename(id == kMacroListId);
+        if (id == kMacroListId) list.SetRename(true, static_cast<int>(kMacroNameMaxLength));
     }
     Button(kCategoryButton).SetTextColours(0x00676153, 0x00FFFFFF, 0x00FFFFFF);
     // The editor's options stay readable on their ticked look too.
