@@ -89,8 +89,6 @@ void DrawTextIn(HDC dc, const std::u16string& text, RECT r, UINT format) {
     SelectObject(dc, old);
 }
 
-RECT ToRect(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
-
 void StyleList(CListBoxEx& list, int itemHeight) {
     list.SetBackground(kListBack, kListSelBack);
     list.SetTextColours(kListText, kListSelText);

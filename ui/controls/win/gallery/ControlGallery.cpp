@@ -85,7 +85,7 @@ HBITMAP DrawSheet(int look) {
     for (const auto& b : buttons) {
         for (const ControlRow& s : kTable) {
             if (s.id != b.id) continue;
-            RECT r{s.en.left, s.en.top, s.en.right, s.en.bottom};
+            RECT r = ToRect(s.en);
             CBrushHandle f(CreateSolidBrush(faces[look])), k(CreateSolidBrush(rims[look]));
             FillRect(dc, &r, f.Get());
             FrameRect(dc, &r, k.Get());
