@@ -3,7 +3,6 @@
 #include <windowsx.h>
 
 #include "config/ProfileStore.h"
-#include "i18n/UiLanguage.h"
 #include "ui/controls/win/PngHSlider.h"
 
 namespace n640::win {

@@ -92,8 +92,8 @@ constexpr ControlRow kControls[] = {
 // The single-event editor: its box on the sheets (inside the frame) and its widgets, whose looks
 // the sheets carry in place. A hidden widget's place is cleared to the box's colour, so no
 // look-alike of a control that is not there shows.
-constexpr RECT kEditorBoxEn{645, 308, 906, 411};
-constexpr RECT kEditorBoxZh{645, 334, 906, 437};
+constexpr Rect kEditorBoxEn{645, 308, 906, 411};
+constexpr Rect kEditorBoxZh{645, 334, 906, 437};
 constexpr COLORREF kEditorBoxColour = RGB(0x0b, 0x0e, 0x12);
 constexpr int kEditorWidgets[] = {kKeyOption, kKeyField, kKeyOk, kDelayOption, kDelayField, kDelayOk};
 
@@ -370,7 +370,7 @@ void CDlgMacro::SetEditText(int id, const std::u16string& text) {
 }
 
 void CDlgMacro::PaintOver(HDC dc) {
-    const RECT box = SheetsChinese() ? kEditorBoxZh : kEditorBoxEn;
+    const RECT box = ToRect(SheetsChinese() ? kEditorBoxZh : kEditorBoxEn);
     CBrushHandle fill(CreateSolidBrush(kEditorBoxColour));
     for (const ControlRow& row : kControls) {
         if (std::find(std::begin(kEditorWidgets), std::end(kEditorWidgets), row.id) == std::end(kEditorWidgets))

@@ -1,6 +1,5 @@
 #include "stats/win/DlgSts.h"
 
-#include <array>
 #include <string>
 
 #include "i18n/UiLanguage.h"

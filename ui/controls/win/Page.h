@@ -2,17 +2,16 @@
 // The base of every page and of the function chooser: a borderless child window drawn from the
 // page's normal sheet, with its controls created from a table (see PageTable.h).
 //
-// Every page is made the same way: its own <Page>Args hold what it uses, it creates the base with
-// PageArgs (which names its sheets), loads them with FollowLanguage, creates its controls from a
-// constant table, and draws its model with ShowModel. After a language switch FollowLanguage
+// Every page is made the same way: its own <Page>PageArgs hold what it uses, it creates the base
+// with PageArgs (which names its sheets), loads them with FollowLanguage, creates its controls from
+// a constant table, and draws its model with ShowModel. After a language switch FollowLanguage
 // brings the sheets and the layout to the new language; the page then redraws what else depends
 // on it.
 //
-// The page cuts
-// each button's looks from its three sheets, gives tooltips their language keys (so ReapplyTexts
-// re-sets them), posts 2053 with a control's hint number while the pointer is over it, drops
-// Enter, Escape and Space aimed at itself or its controls, and routes the notifications of its
-// sliders and lists (2048, 1125, 1136) to their callbacks.
+// The page cuts each button's looks from its three sheets, gives tooltips their language keys (so
+// ReapplyTexts re-sets them), posts 2053 with a control's hint number while the pointer is over
+// it, drops Enter, Escape and Space aimed at itself or its controls, and routes the notifications
+// of its sliders and lists (2048, 1125, 1136) to their callbacks.
 
 #include <filesystem>
 #include <functional>

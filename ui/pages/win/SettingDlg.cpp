@@ -43,7 +43,7 @@ constexpr ControlRow kKeyTab[] = {
     {.id = kModifierFirst + 2, .en = {59, 94, 75, 110}, .kind = ControlKind::Check},
     {.id = kModifierFirst + 3, .en = {58, 119, 74, 135}, .kind = ControlKind::Check},
 };
-constexpr RECT kCapturedKeyField{171, 67, 330, 106};
+constexpr Rect kCapturedKeyField{171, 67, 330, 106};
 
 constexpr ControlRow kMacroTab[] = {
     {.id = kCategoryList, .en = {1, 1, 184, 168}, .kind = ControlKind::List},
@@ -325,7 +325,7 @@ void CSettingDlg::PaintFace(HDC dc) {
 
 void CSettingDlg::PaintKeyTab(HDC dc) {
     const uint32_t vk = model_->CapturedKey();
-    if (vk != 0) DrawTextIn(dc, KeyName(vk), kCapturedKeyField, DT_CENTER);
+    if (vk != 0) DrawTextIn(dc, KeyName(vk), ToRect(kCapturedKeyField), DT_CENTER);
 }
 
 void CSettingDlg::PaintAdvancedTab(HDC dc) {
