@@ -160,7 +160,7 @@ size_t CountApplyReports(const ApplyData& data) {
 
 } // namespace
 
-int RunApplyCommand(CSession& s) {
+int CmdApply(CSession& s) {
     ApplySource source;
     if (const int status = LoadSource(s, source, true); status != kExitOk) return status;
     CMacroLibrary* library = s.Library();
@@ -216,7 +216,7 @@ int RunApplyCommand(CSession& s) {
     return simSaved ? kExitOk : kExitFailure;
 }
 
-int RunReportsCommand(CSession& s) {
+int CmdReports(CSession& s) {
     ApplySource source;
     if (const int status = LoadSource(s, source, false); status != kExitOk) return status;
     CMacroLibrary* library = s.Library();

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "cli/Args.h"
 #include "cli/Help.h"
@@ -544,123 +546,172 @@ std::string EventText(uint32_t word) {
     }
 }
 
-} // namespace
-
-int CmdMacros(CSession& s) {
-    const auto& w = s.args().words;
-    const std::string& sub = w[1];
-    if (!s.args().macros && !s.EnsureDataDir()) return kExitFailure;
+// The library of the command, under the locks a change needs; null after a failure (already said).
+CMacroLibrary* MacroLibraryFor(CSession& s, bool changes) {
+    if (!s.args().macros && !s.EnsureDataDir()) return nullptr;
     // Changes are made under the lock of the data directory and of the library's own folder.
-    if (sub == "delete" || sub == "rename") {
-        if (DataDirExists(s) && !s.LockDataDir()) return kExitFailure;
+    if (changes) {
+        if (DataDirExists(s) && !s.LockDataDir()) return nullptr;
         if (s.args().macros) {
             const fs::path folder = fs::path(*s.args().macros).parent_path();
-            if (!s.LockFolder(folder.empty() ? fs::path(".") : folder)) return kExitFailure;
+            if (!s.LockFolder(folder.empty() ? fs::path(".") : folder)) return nullptr;
         }
     } else {
         s.SetReadOnly();
     }
-    CMacroLibrary* lib = s.Library();
-    if (lib == nullptr) return kExitFailure;
-    auto parseId = [&](const std::string& text) { return ParseNumber(text, 1, 0xFFFFFFFFLL, true); };
+    return s.Library();
+}
 
-    if (sub == "list") {
-        if (w.size() > 3) return Usage(s, "macros", "list takes at most one CATEGORY");
-        std::vector<int> categories;
-        if (w.size() == 3) {
-            const auto c = ParseCategory(w[2]);
-            if (!c) return Usage(s, "macros", "unknown category \"" + w[2] + "\" (1..21 or a game's name)");
-            categories.push_back(*c);
-        } else {
-            for (int c = 1; c <= kGameCategoryCount; ++c) categories.push_back(c);
-        }
-        if (s.args().json) {
-            CJsonWriter json(s.out());
-            json.BeginObject().Key("macros").BeginArray();
-            for (int c : categories) {
-                for (const auto& entry : lib->ListCategory(c)) {
-                    json.BeginObject()
-                        .Field("id", Hex32(entry.id))
-                        .Field("name", Utf8(entry.name))
-                        .Field("category", c)
-                        .Field("categoryName", Utf8(GameCategoryButtonText(c)))
-                        .EndObject();
-                }
-            }
-            json.EndArray().EndObject();
-            return kExitOk;
-        }
-        int count = 0;
+std::optional<uint32_t> MacroId(const std::string& text) {
+    const auto id = ParseNumber(text, 1, 0xFFFFFFFFLL, true);
+    if (!id) return std::nullopt;
+    return static_cast<uint32_t>(*id);
+}
+
+int CmdMacrosList(CSession& s, CMacroLibrary& lib) {
+    const auto& w = s.args().words;
+    if (w.size() > 3) return Usage(s, "macros", "list takes at most one CATEGORY");
+    std::vector<int> categories;
+    if (w.size() == 3) {
+        const auto c = ParseCategory(w[2]);
+        if (!c) return Usage(s, "macros", "unknown category \"" + w[2] + "\" (1..21 or a game's name)");
+        categories.push_back(*c);
+    } else {
+        for (int c = 1; c <= kGameCategoryCount; ++c) categories.push_back(c);
+    }
+    if (s.args().json) {
+        CJsonWriter json(s.out());
+        json.BeginObject().Key("macros").BeginArray();
         for (int c : categories) {
-            for (const auto& entry : lib->ListCategory(c)) {
-                s.out() << Hex32(entry.id) << "  " << Utf8(entry.name) << "  [" << Utf8(GameCategoryButtonText(c))
-                        << "]\n";
-                ++count;
+            for (const auto& entry : lib.ListCategory(c)) {
+                json.BeginObject()
+                    .Field("id", Hex32(entry.id))
+                    .Field("name", Utf8(entry.name))
+                    .Field("category", c)
+                    .Field("categoryName", Utf8(GameCategoryButtonText(c)))
+                    .EndObject();
             }
         }
-        if (count == 0) s.out() << "no macros\n" << kWhereMacrosComeFrom << "\n";
+        json.EndArray().EndObject();
         return kExitOk;
     }
-    if (sub == "show" || sub == "delete") {
-        if (w.size() != 3) return Usage(s, "macros", sub + " needs an ID");
-        const auto id = parseId(w[2]);
-        if (!id) return Usage(s, "macros", "\"" + w[2] + "\" is not a macro id");
-        const MacroRecord* record = lib->Find(static_cast<uint32_t>(*id));
-        if (record == nullptr) return Fail(s, "there is no macro with the id " + Hex32(static_cast<uint32_t>(*id)));
-        if (sub == "show") {
-            s.out() << "macro " << Hex32(record->id) << " \"" << Utf8(MacroName(*record)) << "\"  category "
-                    << MacroCategory(record->id) << " [" << Utf8(GameCategoryButtonText(static_cast<int>(MacroCategory(record->id))))
-                    << "]\n";
-            s.out() << "repeat: "
-                    << (record->repeatCount == kMacroSinglePress ? std::string("1 (single press)")
-                                                                 : std::to_string(record->repeatCount))
-                    << "\n";
-            const uint32_t n = std::min(record->eventCount, kMacroMaxEvents);
-            for (uint32_t i = 0; i < n; ++i) s.out() << "  " << EventText(record->events[i]) << "\n";
-            return kExitOk;
+    int count = 0;
+    for (int c : categories) {
+        for (const auto& entry : lib.ListCategory(c)) {
+            s.out() << Hex32(entry.id) << "  " << Utf8(entry.name) << "  [" << Utf8(GameCategoryButtonText(c)) << "]\n";
+            ++count;
         }
-        // In use by any profile of the data directory: refused, as the macro page refuses it. A
-        // library given by --macros is checked against the data directory too, when there is one.
-        if (DataDirExists(s)) {
-            CProfileStore& store = s.Store();
-            if (IsMacroInUse(record->id, store.Slots(), store.Profile(), store.Assignments())) {
-                return Fail(s, "the macro " + Hex32(record->id) + " is used by a profile and cannot be deleted");
-            }
+    }
+    if (count == 0) s.out() << "no macros\n" << kWhereMacrosComeFrom << "\n";
+    return kExitOk;
+}
+
+// The stored macro that `show` and `delete` name; null after a failure (already said).
+const MacroRecord* NamedMacro(CSession& s, const CMacroLibrary& lib, int& status) {
+    const auto& w = s.args().words;
+    if (w.size() != 3) {
+        status = Usage(s, "macros", w[1] + " needs an ID");
+        return nullptr;
+    }
+    const auto id = MacroId(w[2]);
+    if (!id) {
+        status = Usage(s, "macros", "\"" + w[2] + "\" is not a macro id");
+        return nullptr;
+    }
+    const MacroRecord* record = lib.Find(*id);
+    if (record == nullptr) status = Fail(s, "there is no macro with the id " + Hex32(*id));
+    return record;
+}
+
+int CmdMacrosShow(CSession& s, CMacroLibrary& lib) {
+    int status = kExitOk;
+    const MacroRecord* record = NamedMacro(s, lib, status);
+    if (record == nullptr) return status;
+    const auto category = static_cast<int>(MacroCategory(record->id));
+    s.out() << "macro " << Hex32(record->id) << " \"" << Utf8(MacroName(*record)) << "\"  category " << category
+            << " [" << Utf8(GameCategoryButtonText(category)) << "]\n";
+    s.out() << "repeat: "
+            << (record->repeatCount == kMacroSinglePress ? std::string("1 (single press)")
+                                                         : std::to_string(record->repeatCount))
+            << "\n";
+    const uint32_t n = std::min(record->eventCount, kMacroMaxEvents);
+    for (uint32_t i = 0; i < n; ++i) s.out() << "  " << EventText(record->events[i]) << "\n";
+    return kExitOk;
+}
+
+int CmdMacrosDelete(CSession& s, CMacroLibrary& lib) {
+    int status = kExitOk;
+    const MacroRecord* record = NamedMacro(s, lib, status);
+    if (record == nullptr) return status;
+    // In use by any profile of the data directory: refused, as the macro page refuses it. A
+    // library given by --macros is checked against the data directory too, when there is one.
+    if (DataDirExists(s)) {
+        CProfileStore& store = s.Store();
+        if (IsMacroInUse(record->id, store.Slots(), store.Profile(), store.Assignments())) {
+            return Fail(s, "the macro " + Hex32(record->id) + " is used by a profile and cannot be deleted");
         }
-        const uint32_t deleted = record->id;
-        if (!lib->DeleteMacro(deleted)) {
-            return Fail(s, WriteFailureText(s, lib->FilePath(), FileStatus::Failed) + "; the macro was not deleted");
-        }
-        if (lib->Find(deleted) != nullptr) return Fail(s, "the macro was not deleted");
-        s.out() << "deleted macro " << Hex32(deleted) << "\n";
+    }
+    const uint32_t deleted = record->id;
+    if (!lib.DeleteMacro(deleted)) {
+        return Fail(s, WriteFailureText(s, lib.FilePath(), FileStatus::Failed) + "; the macro was not deleted");
+    }
+    if (lib.Find(deleted) != nullptr) return Fail(s, "the macro was not deleted");
+    s.out() << "deleted macro " << Hex32(deleted) << "\n";
+    return kExitOk;
+}
+
+int CmdMacrosRename(CSession& s, CMacroLibrary& lib) {
+    const auto& w = s.args().words;
+    if (w.size() != 4) return Usage(s, "macros", "rename needs ID and NAME");
+    const auto id = MacroId(w[2]);
+    if (!id) return Usage(s, "macros", "\"" + w[2] + "\" is not a macro id");
+    if (!IsUtf8(w[3])) return Usage(s, "macros", "a macro name must be UTF-8 text");
+    const std::u16string name = Utf8ToUtf16(w[3]);
+    switch (CheckMacroName(name)) {
+    case MacroNameCheck::Ok:
+        break;
+    case MacroNameCheck::BadLength:
+        return Usage(s, "macros", "a macro name has 1 to " + std::to_string(kMacroNameMaxLength) + " characters");
+    case MacroNameCheck::ControlCharacter:
+        return Usage(s, "macros", "a macro name cannot hold control characters or line breaks");
+    }
+    switch (lib.Rename(*id, name)) {
+    case MacroRename::Renamed:
+        s.out() << "renamed macro " << Hex32(*id) << " to \"" << Utf8(name) << "\"\n";
         return kExitOk;
+    case MacroRename::NotSaved:
+        return Fail(s, WriteFailureText(s, lib.FilePath(), FileStatus::Failed) + "; the macro was not renamed");
+    case MacroRename::NotFound:
+        return Fail(s, "there is no macro with the id " + Hex32(*id));
+    case MacroRename::InvalidName:  // refused above, with its reason
+        break;
     }
-    if (sub == "rename") {
-        if (w.size() != 4) return Usage(s, "macros", "rename needs ID and NAME");
-        const auto id = parseId(w[2]);
-        if (!id) return Usage(s, "macros", "\"" + w[2] + "\" is not a macro id");
-        if (!IsUtf8(w[3])) return Usage(s, "macros", "a macro name must be UTF-8 text");
-        const std::u16string name = Utf8ToUtf16(w[3]);
-        if (name.empty() || name.size() > 20) return Usage(s, "macros", "a macro name has 1 to 20 characters");
-        // A line break or an escape sequence in a name would break the lines of `macros list`.
-        const bool control = std::any_of(name.begin(), name.end(), [](char16_t c) {
-            return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
-        });
-        if (control) return Usage(s, "macros", "a macro name cannot hold control characters or line breaks");
-        for (size_t i = 0; i < CMacroLibrary::Size(); ++i) {
-            MacroRecord& r = lib->Record(i);
-            if (!IsStoredMacro(r) || r.id != static_cast<uint32_t>(*id)) continue;
-            std::fill(std::begin(r.name), std::end(r.name), u'\0');
-            std::copy(name.begin(), name.end(), r.name);
-            if (!lib->SaveMacroLibrary()) {
-                return Fail(s, WriteFailureText(s, lib->FilePath(), FileStatus::Failed) + "; the macro was not renamed");
-            }
-            s.out() << "renamed macro " << Hex32(r.id) << " to \"" << Utf8(MacroName(r)) << "\"\n";
-            return kExitOk;
-        }
-        return Fail(s, "there is no macro with the id " + Hex32(static_cast<uint32_t>(*id)));
-    }
-    return Usage(s, "macros", "unknown subcommand \"" + sub + "\"");
+    return Usage(s, "macros", "not a macro name");
+}
+
+} // namespace
+
+int CmdMacros(CSession& s) {
+    struct SubCommand {
+        std::string_view name;
+        bool changes;  // takes the locks of a change
+        int (*run)(CSession&, CMacroLibrary&);
+    };
+    static constexpr SubCommand kSubCommands[] = {
+        {"list", false, CmdMacrosList},
+        {"show", false, CmdMacrosShow},
+        {"delete", true, CmdMacrosDelete},
+        {"rename", true, CmdMacrosRename},
+    };
+    const std::string& sub = s.args().words[1];
+    const auto* found = std::find_if(std::begin(kSubCommands), std::end(kSubCommands),
+                                     [&](const SubCommand& c) { return c.name == sub; });
+    // An unknown sub-command still finds the library first, as every sub-command does, so that a
+    // missing data directory is said before the typing mistake.
+    CMacroLibrary* lib = MacroLibraryFor(s, found != std::end(kSubCommands) && found->changes);
+    if (lib == nullptr) return kExitFailure;
+    if (found == std::end(kSubCommands)) return Usage(s, "macros", "unknown subcommand \"" + sub + "\"");
+    return found->run(s, *lib);
 }
 
 // ---- sim --------------------------------------------------------------------------------

@@ -28,9 +28,9 @@ int CmdSelect(CSession& s);
 int CmdMacros(CSession& s);
 int CmdSim(CSession& s);
 int CmdLang(CSession& s);
-int RunApplyCommand(CSession& s);    // Apply.cpp
-int RunReportsCommand(CSession& s);  // Apply.cpp
-int RunUpdateCommand(CSession& s);   // Update.cpp
+int CmdApply(CSession& s);    // Apply.cpp
+int CmdReports(CSession& s);  // Apply.cpp
+int CmdUpdate(CSession& s);   // Update.cpp
 
 // Whether the command line's command only reads and so can write --json.
 bool TakesJson(const std::vector<std::string>& words);

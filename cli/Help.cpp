@@ -7,6 +7,7 @@
 #include "cli/Commands.h"
 #include "device/HidPort.h"
 #include "device/sim/SimulatedMouse.h"
+#include "macro/MacroLibrary.h"
 
 namespace n640::cli {
 
@@ -101,7 +102,7 @@ const std::vector<CommandRow>& CommandTable() {
                      "With PROFILE: that file, each macro input taking its macro from the profile's own macro id.\n"
                      "On a terminal one line shows the progress (report n of m, the time taken); otherwise a line\n"
                      "\"progress N\" per step. Ctrl+C stops the run at its next pause and says what the mouse holds.\n"),
-         1, 2, "takes at most one PROFILE", RunApplyCommand, kOptMacros | kOptLang},
+         1, 2, "takes at most one PROFILE", CmdApply, kOptMacros | kOptLang},
         {"show",
          "  show [PROFILE]              the profile in readable form\n",
          std::string("usage: n640ctl show [PROFILE] [--lang en|sc]\n"
@@ -177,14 +178,15 @@ const std::vector<CommandRow>& CommandTable() {
          std::string("usage: n640ctl macros list [CATEGORY] | show ID | delete ID | rename ID NAME\n"
                      "                     [--macros FILE] [--lang en|sc]\n"
                      "CATEGORY is 1..21 or a game's name; ID is decimal or 0x hex. A macro that a profile\n"
-                     "uses cannot be deleted. A NAME has 1 to 20 characters, none of them a control character.\n"),
+                     "uses cannot be deleted. A NAME has 1 to ") +
+             std::to_string(kMacroNameMaxLength) + " characters, none of them a control character.\n",
          2, kAnyWords, "needs list, show, delete or rename", CmdMacros, kOptMacros | kOptLang},
         {"reports",
          "  reports [PROFILE]           the exact reports and waits an apply sends, without a device\n",
          std::string("usage: n640ctl reports [PROFILE] [--data-dir DIR] [--macros FILE] [--lang en|sc]\n"
                      "Prints what an apply sends, one line per event: progress N, wait MS, feature B1..B8,\n"
                      "read, output B1..B32, pointer precision=P speed=N wheel=N, result ok|fail N.\n"),
-         1, 2, "takes at most one PROFILE", RunReportsCommand, kOptMacros | kOptLang},
+         1, 2, "takes at most one PROFILE", CmdReports, kOptMacros | kOptLang},
         {"sim",
          "  sim show [STATEFILE] | sim reset [STATEFILE]   the simulated mouse's memory\n",
          std::string("usage: n640ctl sim show [STATEFILE] | sim reset [STATEFILE]\n"
@@ -206,7 +208,7 @@ const std::vector<CommandRow>& CommandTable() {
                      "file or absent; a symbolic link is written through. Never flashes.\n"
                      "exit status: 0 checked (and downloaded), 1 the download failed, 2 usage error, 3 could not\n"
                      "check (no answer, an error status, a time-out, an unusable description).\n"),
-         2, 2, "needs check", RunUpdateCommand, kOptServer | kOptDownload | kOptLang},
+         2, 2, "needs check", CmdUpdate, kOptServer | kOptDownload | kOptLang},
     };
     return table;
 }

@@ -357,7 +357,7 @@ void WriteUpdateJson(std::ostream& out, const UpdateJson& u) {
 
 } // namespace
 
-int RunUpdateCommand(CSession& s) {
+int CmdUpdate(CSession& s) {
     const Args& a = s.args();
     if (a.words[1] != "check") return UpdateUsage(s, "needs check");
     const bool chinese = a.lang && *a.lang == "sc";

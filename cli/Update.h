@@ -7,6 +7,6 @@ namespace n640::cli {
 
 class CSession;
 
-int RunUpdateCommand(CSession& s);
+int CmdUpdate(CSession& s);
 
 } // namespace n640::cli

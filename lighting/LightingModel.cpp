@@ -62,18 +62,6 @@ void ShowMode(const ProfileSettingsTail& s, LightingPageState& state, LightingVi
 
 } // namespace
 
-LedRect SwatchRect(int k, bool chinese) {
-    const int column = k % 7;
-    const int row = k / 7;
-    const int offset = 40 * column - (column >= 5 ? 1 : 0);
-    if (chinese) {
-        const int left = 140 + offset, top = 256 + 41 * row;
-        return {left, top, left + 31, top + 33};
-    }
-    const int left = 177 + offset, top = 258 + 41 * row;
-    return {left, top, left + 31, top + 32};
-}
-
 bool InsideWheel(int x, int y) {
     // Pixel centres against the ellipse, in doubled coordinates so everything stays integral.
     const int64_t w = kWheelBounds.right - kWheelBounds.left;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "config/ProfileImage.h"
+#include "ui/controls/Geometry.h"
 
 namespace n640 {
 
@@ -56,20 +57,21 @@ constexpr int RedOf(LedColour c) { return static_cast<int>(c & 0xFF); }
 constexpr int GreenOf(LedColour c) { return static_cast<int>((c >> 8) & 0xFF); }
 constexpr int BlueOf(LedColour c) { return static_cast<int>((c >> 16) & 0xFF); }
 
-// A rectangle in page pixels: left and top inside, right and bottom outside.
-struct LedRect {
-    int left;
-    int top;
-    int right;
-    int bottom;
-    bool operator==(const LedRect&) const = default;
-};
-
 // Swatch k sits in column k mod 7 and row k div 7; columns 5 and 6 sit one pixel to the left.
-LedRect SwatchRect(int k, bool chinese);
+constexpr Rect SwatchRect(int k, bool chinese) {
+    const int column = k % 7;
+    const int row = k / 7;
+    const int offset = 40 * column - (column >= 5 ? 1 : 0);
+    if (chinese) {
+        const int left = 140 + offset, top = 256 + 41 * row;
+        return {left, top, left + 31, top + 33};
+    }
+    const int left = 177 + offset, top = 258 + 41 * row;
+    return {left, top, left + 31, top + 32};
+}
 
 // The colour wheel: the ellipse bounded by 771,264,891,383 (right and bottom outside).
-inline constexpr LedRect kWheelBounds = {771, 264, 891, 383};
+inline constexpr Rect kWheelBounds = {771, 264, 891, 383};
 bool InsideWheel(int x, int y);
 
 // The page's own state; everything else lives in the profile.

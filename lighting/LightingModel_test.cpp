@@ -296,7 +296,7 @@ TEST(LightingModel, SwatchRectangles) {
     struct Case {
         int k;
         bool chinese;
-        LedRect rect;
+        Rect rect;
     };
     const Case cases[] = {
         {0, false, {177, 258, 208, 290}},  {4, false, {337, 258, 368, 290}},

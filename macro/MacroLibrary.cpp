@@ -107,6 +107,15 @@ std::u16string MacroName(const MacroRecord& record) {
     return std::u16string(record.name, end);
 }
 
+MacroNameCheck CheckMacroName(std::u16string_view name) {
+    if (name.empty() || name.size() > kMacroNameMaxLength) return MacroNameCheck::BadLength;
+    // A line break or an escape sequence would break a listing of the names, one to a line.
+    const bool control = std::any_of(name.begin(), name.end(), [](char16_t c) {
+        return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+    });
+    return control ? MacroNameCheck::ControlCharacter : MacroNameCheck::Ok;
+}
+
 CMacroLibrary::CMacroLibrary(std::filesystem::path dataDir, IFiles& files, INotifier& notifier, TextLookup language,
                              IClock& clock)
     : dataDir_(std::move(dataDir)), files_(files), notifier_(notifier), language_(std::move(language)), clock_(clock),
@@ -169,6 +178,24 @@ bool CMacroLibrary::DeleteMacro(uint32_t id) {
         }
     }
     return Changed();
+}
+
+MacroRename CMacroLibrary::Rename(uint32_t id, std::u16string_view name) {
+    if (CheckMacroName(name) != MacroNameCheck::Ok) return MacroRename::InvalidName;
+    bool found = false;
+    bool changed = false;
+    for (size_t i = 0; i < kMacroLibrarySize; ++i) {
+        MacroRecord& r = records_[i];
+        if (!IsStoredMacro(r) || r.id != id) continue;
+        found = true;
+        if (MacroName(r) == name) continue;
+        std::fill(std::begin(r.name), std::end(r.name), u'\0');
+        std::copy(name.begin(), name.end(), r.name);
+        changed = true;
+    }
+    if (!found) return MacroRename::NotFound;
+    if (changed && !Changed()) return MacroRename::NotSaved;
+    return MacroRename::Renamed;
 }
 
 bool CMacroLibrary::Changed() {

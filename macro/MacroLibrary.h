@@ -66,6 +66,24 @@ std::optional<MacroRecord> BuildMacro(std::vector<MacroItem>& items, std::u16str
 // The name field as text (stops at the first NUL or after 40 units).
 std::u16string MacroName(const MacroRecord& record);
 
+// ---- Macro names --------------------------------------------------------------------------
+
+// A name given to a macro (the page's name editor, n640ctl's rename) has 1 to 20 UTF-16 units and
+// no control characters or line breaks. The record's field holds up to 39 units before its end;
+// longer names that stored files already hold are read and kept as they are.
+constexpr size_t kMacroNameMaxLength = 20;
+static_assert(kMacroNameMaxLength < kMacroNameChars, "a name and its end fit the record's field");
+
+enum class MacroNameCheck { Ok, BadLength, ControlCharacter };
+MacroNameCheck CheckMacroName(std::u16string_view name);
+
+enum class MacroRename {
+    Renamed,        // every stored record with the id has the name now (also when it had it already)
+    InvalidName,    // CheckMacroName refused it: nothing changed
+    NotFound,       // no stored record has the id: nothing changed
+    NotSaved,       // renamed in memory, but Macro.cfg could not be written
+};
+
 // ---- The library --------------------------------------------------------------------------
 
 struct MacroListEntry {
@@ -92,6 +110,10 @@ public:
     // Clears the first record with the id and saves the file (also when there was none). False
     // when the file could not be written.
     bool DeleteMacro(uint32_t id);
+    // Gives every stored record with the id the name, changing nothing else, and saves the file
+    // when a name changed. Every record: the id is what profiles and the mouse know a macro by,
+    // so no copy under the same id may keep the old name.
+    MacroRename Rename(uint32_t id, std::u16string_view name);
     // Writes the whole library to Macro.cfg, with the fixed 100 ms waits around the write.
     bool SaveMacroLibrary();
 

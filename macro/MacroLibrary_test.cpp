@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
 #include "i18n/UiLanguage.h"
+#include "platform/Text.h"
 #include "testing/RecordingClock.h"
 #include "testing/RecordingNotifier.h"
 #include "testing/ScriptedFiles.h"
@@ -84,6 +86,33 @@ TEST(BuildMacro, LongListsAreCutAtOneThousandWords) {
     EXPECT_EQ(r->events[999], Release(kA));
     EXPECT_EQ(MacroName(*r), std::u16string(39, u'n'));  // always terminated
     EXPECT_EQ(r->name[39], u'\0');
+}
+
+TEST(MacroName, OneRuleForEveryNameGiven) {
+    struct Case {
+        std::u16string name;
+        MacroNameCheck check;
+    };
+    const Case cases[] = {
+        {u"", MacroNameCheck::BadLength},
+        {u"J", MacroNameCheck::Ok},
+        {u"Nachladen ü", MacroNameCheck::Ok},
+        {std::u16string(20, u'x'), MacroNameCheck::Ok},
+        {std::u16string(21, u'x'), MacroNameCheck::BadLength},
+        {u"二十个汉字二十个汉字二十个汉字二十个汉字", MacroNameCheck::Ok},
+        // Units, as the page's editor counts them: ten emoji fill the name, eleven do not fit.
+        {u"😀😀😀😀😀😀😀😀😀😀", MacroNameCheck::Ok},
+        {u"😀😀😀😀😀😀😀😀😀😀😀", MacroNameCheck::BadLength},
+        {u"a\nb", MacroNameCheck::ControlCharacter},
+        {u"tab\there", MacroNameCheck::ControlCharacter},
+        {u"\x1b[31mred", MacroNameCheck::ControlCharacter},
+        {u"del\x7f", MacroNameCheck::ControlCharacter},
+        {u"next\u0085line", MacroNameCheck::ControlCharacter},
+        {u"line\u2028sep", MacroNameCheck::ControlCharacter},
+        {u"para\u2029sep", MacroNameCheck::ControlCharacter},
+        {u"\u00a0nbsp", MacroNameCheck::Ok},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CheckMacroName(c.name), c.check) << Utf16ToUtf8(c.name);
 }
 
 TEST(GameCategories, TextsFollowTheInterfaceLanguage) {
@@ -166,6 +195,71 @@ TEST_F(MacroLibraryTest, StoreListRenameDelete) {
     // A new macro takes the first free record.
     ASSERT_TRUE(library->StoreMacro(Candidate(0x15000013, u"three")));
     EXPECT_EQ(library->Record(0).id, 0x15000013u);
+}
+
+// A copy of a record under the same id (a library from an earlier version or edited by hand)
+// takes the name too, and keeps its own events: only names change.
+TEST_F(MacroLibraryTest, RenameNamesEveryRecordOfTheIdAndNothingElse) {
+    ASSERT_TRUE(library->StoreMacro(Candidate(0x15000010, u"first")));
+    ASSERT_TRUE(library->StoreMacro(Candidate(0x15000011, u"other")));
+    MacroRecord copy = Candidate(0x15000010, u"copy", {{P, 0x42}, {D, 20}, {R, 0x42}}, u"7");
+    library->Record(5) = copy;
+    ASSERT_TRUE(library->SaveMacroLibrary());
+    const std::vector<uint8_t> before = Image();
+    clock.sleeps.clear();
+
+    EXPECT_EQ(library->Rename(0x15000010, u"Reload"), MacroRename::Renamed);
+    EXPECT_EQ(MacroName(library->Record(0)), u"Reload");
+    EXPECT_EQ(MacroName(library->Record(5)), u"Reload");
+    EXPECT_EQ(MacroName(library->Record(1)), u"other");
+    EXPECT_EQ(Events(library->Record(5)), (std::vector<uint32_t>{Press(0x42), Delay(20), Release(0x42)}));
+    const std::vector<uint8_t> after = ReadBytes(File());
+    ASSERT_EQ(after, Image());
+    for (size_t i = 0; i < after.size(); ++i) {
+        const size_t inRecord = i % sizeof(MacroRecord);
+        if (inRecord >= 4024 && inRecord < 4104) continue;
+        ASSERT_EQ(after[i], before[i]) << i;
+    }
+    // A shorter name leaves no tail of the longer one behind it.
+    EXPECT_EQ(library->Rename(0x15000010, u"R"), MacroRename::Renamed);
+    EXPECT_TRUE(std::all_of(library->Record(5).name + 1, library->Record(5).name + kMacroNameChars,
+                            [](char16_t c) { return c == 0; }));
+    EXPECT_EQ(clock.sleeps, (std::vector<uint32_t>{100, 100, 100, 100}));  // one paced write per rename
+}
+
+TEST_F(MacroLibraryTest, RenameOutcomes) {
+    ASSERT_TRUE(library->StoreMacro(Candidate(0x15000010, u"first")));
+    // A name longer than the rule allows, as an earlier version could store it, stays readable.
+    MacroRecord& longName = library->Record(1);
+    longName = Candidate(0x15000011, std::u16string(39, u'L'));
+    ASSERT_TRUE(library->SaveMacroLibrary());
+    EXPECT_EQ(MacroName(library->Record(1)), std::u16string(39, u'L'));
+
+    struct Case {
+        const char* what;
+        uint32_t id;
+        std::u16string name;
+        bool failWrite;
+        MacroRename outcome;
+        bool written;
+    };
+    const Case cases[] = {
+        {"unknown id", 0x15000099, u"x", false, MacroRename::NotFound, false},
+        {"empty name", 0x15000010, u"", false, MacroRename::InvalidName, false},
+        {"21 characters", 0x15000010, std::u16string(21, u'x'), false, MacroRename::InvalidName, false},
+        {"line break", 0x15000010, u"a\nb", false, MacroRename::InvalidName, false},
+        {"the name it has", 0x15000010, u"first", false, MacroRename::Renamed, false},
+        {"file not writable", 0x15000010, u"second", true, MacroRename::NotSaved, false},
+        {"long stored name", 0x15000011, u"short", false, MacroRename::Renamed, true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> onDisk = ReadBytes(File());
+        files.failWrites.clear();
+        if (c.failWrite) files.failWrites[File()] = FileStatus::AccessDenied;
+        EXPECT_EQ(library->Rename(c.id, c.name), c.outcome) << c.what;
+        EXPECT_EQ(ReadBytes(File()) != onDisk, c.written) << c.what;
+    }
+    EXPECT_EQ(MacroName(library->Record(1)), u"short");
 }
 
 // The macro page's window defers its saves until the edits settle: a change only marks the file

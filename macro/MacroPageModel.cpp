@@ -182,17 +182,16 @@ void CMacroPageModel::DeleteSelectedMacro() {
 
 void CMacroPageModel::RenameMacro(int index, std::u16string_view name) {
     if (index < 0 || index >= static_cast<int>(macros_.size())) return;
-    MacroListEntry& entry = macros_[index];
-    entry.name = std::u16string(name.substr(0, std::min(name.size(), kMacroNameChars - 1)));
+    // The list is drawn again either way: with the new name, or the old one back when the name
+    // is refused.
     ++macroRevision_;
-    for (size_t i = 0; i < CMacroLibrary::Size(); ++i) {
-        const MacroRecord& record = s_.library.Record(i);
-        if (!IsStoredMacro(record) || record.id != entry.id || MacroName(record) == entry.name) continue;
-        MacroRecord renamed = record;
-        std::fill(std::begin(renamed.name), std::end(renamed.name), u'\0');
-        std::copy(entry.name.begin(), entry.name.end(), renamed.name);
-        s_.library.StoreMacro(renamed);
+    if (CheckMacroName(name) != MacroNameCheck::Ok) return;
+    const uint32_t id = macros_[index].id;
+    for (MacroListEntry& entry : macros_) {
+        if (entry.id == id) entry.name = std::u16string(name);
     }
+    // A macro without a record yet keeps its name in the list; it is stored with it later.
+    s_.library.Rename(id, name);
 }
 
 void CMacroPageModel::SelectMacro(int index) {

@@ -116,7 +116,8 @@ public:
     void RememberSelections();
     void NewMacro();
     void DeleteSelectedMacro();
-    // Message 1136: the list entry at index was renamed to name.
+    // Message 1136: the list entry at index was renamed to name. The macro's records and every
+    // entry of the id take a name CheckMacroName accepts; any other leaves the old name.
     void RenameMacro(int index, std::u16string_view name);
     // Message 1125 from either list.
     void SelectMacro(int index);

@@ -490,6 +490,37 @@ TEST_F(MacroPageTest, ListingShowsTheLastMacroAndStopsAtAnInvalidEvent) {
     EXPECT_EQ(page.ShownMacro(), -1);
 }
 
+// The list's editor already stops at the name's limit; whatever else it hands over that the name
+// rule refuses (empty, a pasted line break) leaves the old name, and the list is drawn again with it.
+TEST_F(MacroPageTest, RenameKeepsTheOldNameWhenTheNewOneIsRefused) {
+    const uint32_t stored = Stored(1, u"stored", {{P, kA}, {R, kA}});
+    page.FillCategory(21);
+    for (const std::u16string_view refused : {u"", u"two\nlines", u"twenty-one characters"}) {
+        const uint32_t revision = page.MacroListRevision();
+        page.RenameMacro(0, refused);
+        EXPECT_NE(page.MacroListRevision(), revision);
+        EXPECT_EQ(page.Macros()[0].name, u"stored");
+        EXPECT_EQ(MacroName(*OnDisk(stored)), u"stored");
+    }
+}
+
+// A second record under the same id is listed twice; a rename of either entry names both, and each
+// keeps its own events.
+TEST_F(MacroPageTest, RenameOfADuplicatedIdNamesEveryEntry) {
+    const uint32_t id = Stored(1, u"first", {{P, kA}, {R, kA}});
+    Items copyEvents = {{P, kB}, {R, kB}};
+    library.Record(3) = *BuildMacro(copyEvents, u"1", u"copy", id);
+    ASSERT_TRUE(library.SaveMacroLibrary());
+    page.FillCategory(21);
+    ASSERT_EQ(page.Macros().size(), 2u);
+    page.RenameMacro(1, u"both");
+    EXPECT_EQ(page.Macros()[0].name, u"both");
+    EXPECT_EQ(page.Macros()[1].name, u"both");
+    EXPECT_EQ(Events(library.Record(0)), (std::vector<uint32_t>{MakeEvent(kEventPress, kA), MakeEvent(kEventRelease, kA)}));
+    EXPECT_EQ(MacroName(library.Record(3)), u"both");
+    EXPECT_EQ(library.Record(3).events[0], MakeEvent(kEventPress, kB));
+}
+
 TEST_F(MacroPageTest, NewRenameAndDelete) {
     const uint32_t stored = Stored(1, u"stored", {{P, kA}, {D, 40}, {R, kA}}, u"6");
     page.FillCategory(21);

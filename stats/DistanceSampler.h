@@ -9,7 +9,7 @@
 
 #include "platform/ManualResetEvent.h"
 #include "platform/Poster.h"
-#include "ui/controls/ButtonLook.h"
+#include "ui/controls/Geometry.h"
 
 namespace n640 {
 

@@ -11,7 +11,7 @@
 
 #include "platform/File.h"
 #include "platform/Notifier.h"
-#include "ui/controls/IrrShape.h"
+#include "ui/controls/Geometry.h"
 
 namespace n640 {
 

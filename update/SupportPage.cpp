@@ -9,13 +9,18 @@ namespace n640 {
 std::span<const ControlRow> SupportControls() {
     using K = ControlKind;
     static const std::array<ControlRow, 7> table = {{
-        {kSupportUpdateButton, {405, 264, 520, 293}, {}, K::Button, "str_update", 56},
-        {kSupportWebButton, {711, 264, 826, 293}, {}, K::Button, "str_zentuWeb", 57},
-        {kSupportImportButton, {134, 389, 224, 420}, {}, K::Button, "str_importFile", 58},
-        {kSupportExportButton, {234, 389, 324, 420}, {}, K::Button, "str_exportFile", 59},
-        {kSupportRestoreButton, {785, 388, 873, 417}, {}, K::Button, "str_defaultname", 60},
-        {kSupportDriverVersionArea, {77, 110, 274, 141}, {}, K::Area, {}, 89},
-        {kSupportFirmwareVersionArea, {380, 113, 559, 140}, {}, K::Area, {}, 90},
+        {.id = kSupportUpdateButton, .en = {405, 264, 520, 293},
+         .kind = K::Button, .tooltip = "str_update", .hint = 56},
+        {.id = kSupportWebButton, .en = {711, 264, 826, 293},
+         .kind = K::Button, .tooltip = "str_zentuWeb", .hint = 57},
+        {.id = kSupportImportButton, .en = {134, 389, 224, 420},
+         .kind = K::Button, .tooltip = "str_importFile", .hint = 58},
+        {.id = kSupportExportButton, .en = {234, 389, 324, 420},
+         .kind = K::Button, .tooltip = "str_exportFile", .hint = 59},
+        {.id = kSupportRestoreButton, .en = {785, 388, 873, 417},
+         .kind = K::Button, .tooltip = "str_defaultname", .hint = 60},
+        {.id = kSupportDriverVersionArea, .en = {77, 110, 274, 141}, .kind = K::Area, .hint = 89},
+        {.id = kSupportFirmwareVersionArea, .en = {380, 113, 559, 140}, .kind = K::Area, .hint = 90},
     }};
     return table;
 }

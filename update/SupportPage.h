@@ -26,12 +26,9 @@ constexpr int kSupportFirmwareVersionArea = 1007;
 // The seven controls with their rectangles (one layout for both languages), tooltips and hints.
 std::span<const ControlRow> SupportControls();
 
-// The layout rectangles of the two version texts: x, y, width, height.
-struct TextBox {
-    int x, y, width, height;
-};
-constexpr TextBox kDriverVersionBox{127, 169, 247, 192};
-constexpr TextBox kFirmwareVersionBox{440, 169, 515, 192};
+// The boxes the two version texts are drawn in, given by the layout as x, y, width, height.
+constexpr Rect kDriverVersionBox{127, 169, 127 + 247, 169 + 192};
+constexpr Rect kFirmwareVersionBox{440, 169, 440 + 515, 169 + 192};
 // "MS Shell Dlg", 12 points, regular, RGB(193, 210, 238), opaque.
 constexpr unsigned kVersionTextRgb = 0xEED2C1;  // 0x00BBGGRR
 

@@ -54,8 +54,6 @@ private:
     CProfileStore& store_;
 };
 
-RECT ToRect(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
-
 Point ClientPoint(LPARAM lParam) { return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}; }
 
 // Collects the thread's top-level windows with their owners.
@@ -193,12 +191,23 @@ void CMainWindow::SetFlag(uint32_t picture) {
 }
 
 void CMainWindow::CreatePages() {
-    HBITMAP sheet = normal_.bitmap.Get();
-    mainSet_.CreatePage(services_, Hwnd(), sheet);
-    lighting_.CreatePage(services_, Hwnd(), sheet);
-    macro_.CreatePage(services_, Hwnd(), sheet);
-    stats_.CreatePage(services_, Hwnd(), sheet);
-    support_.CreatePage(services_, Hwnd(), sheet);
+    CProfileStore* store = &services_.Store();
+    const std::filesystem::path& installDir = services_.InstallDir();
+    mainSet_.CreatePage({.parent = Hwnd(), .rect = kPageRect, .installDir = installDir, .profile = &store->Profile(),
+                         .assignments = &store->Assignments(), .macros = &services_.Macros(),
+                         .notifier = &services_.Notifier(), .hintTarget = Hwnd()});
+    lighting_.CreatePage({.parent = Hwnd(), .rect = kPageRect, .installDir = installDir, .store = store});
+    macro_.CreatePage({.parent = Hwnd(), .rect = kPageRect, .installDir = installDir, .library = &services_.Macros(),
+                       .notifier = &services_.Notifier(), .clock = &services_.Clock(), .poster = &services_.Poster(),
+                       .isMacroInUse = [store](uint32_t id) {
+                           return IsMacroInUse(id, store->Slots(), store->Profile(), store->Assignments());
+                       }});
+    stats_.CreatePage({.parent = Hwnd(), .rect = kPageRect, .installDir = installDir, .dataDir = services_.DataDir(),
+                       .hintTarget = Hwnd(), .files = &services_.Files(), .notifier = &services_.Notifier(),
+                       .poster = &services_.Poster(), .lookup = services_.Lookup()});
+    support_.CreatePage({.parent = Hwnd(), .rect = kPageRect, .installDir = installDir, .store = store,
+                         .notifier = &services_.Notifier(), .poster = &services_.Poster(), .files = &services_.Files(),
+                         .lookup = services_.Lookup(), .updateCheckEvent = &services_.UpdateCheckEvent()});
     SwitchPage(1);
 }
 
@@ -255,7 +264,7 @@ bool CMainWindow::SearchDevice() {
         PostClose();
         return true;
     }
-    mainSet_.RefreshFromProfile();
+    mainSet_.Refresh();
     lighting_.Refresh();
     if (outcome == SearchOutcome::Missing) {
         // The program waits in the tray for the mouse to arrive (a dock may enumerate late).
@@ -375,7 +384,7 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == SIZE_MINIMIZED) OnWindowAway();
         return Default(message, wParam, lParam);
     case WM_QUERYENDSESSION:
-        stats_.SaveCounters();
+        stats_.SaveStatistics();
         macro_.SaveMacros();
         // While an apply writes to the mouse the session's end is held (the system shows why).
         return services_.SessionEnd().MayEnd(services_.ApplyRunning()) ? TRUE : FALSE;
@@ -484,7 +493,7 @@ void CMainWindow::OnIrrButton(int index) {
 void CMainWindow::OnOk() {
     // The two entry checks, then the apply when none runs.
     macro_.CheckRepeatCount();
-    if (ChecksScrollLines(services_.Store().Profile().settings.wheelLines)) mainSet_.CheckScrollLines();
+    if (ChecksScrollLines(services_.Store().Profile().settings.wheelLines)) mainSet_.CheckScrollLinesEntry();
     if (closing_) return;
     services_.RequestApply();
 }
@@ -573,7 +582,7 @@ void CMainWindow::RunDueSwitch() {
         return;
     }
     for (int i = 0; i < kProfileButtonCount; ++i) irr_[kTabCount + i].SetHighlight(i == *slot - 1);
-    mainSet_.RefreshFromProfile();
+    mainSet_.Refresh();
     lighting_.Refresh();
     switching_ = worker->Request();
     services_.FollowApply();
@@ -666,7 +675,7 @@ void CMainWindow::OnProfileMenuChoice(LPARAM id) {
 void CMainWindow::OnRestoreDefaults() {
     if (closing_) return;
     services_.Store().RestoreDefaults();
-    mainSet_.RefreshFromProfile();
+    mainSet_.Refresh();
     lighting_.Refresh();
     services_.RequestApply();
 }
@@ -683,20 +692,20 @@ void CMainWindow::SwitchPage(int page) {
     if (plan.loadLightingControls) lighting_.LoadControls();
     for (int i = 0; i < kTabCount; ++i) ShowWindow(pages[i]->Hwnd(), plan.visible[i] ? SW_SHOW : SW_HIDE);
     for (int i = kTabCount; i < kIrrButtonCount; ++i) EnableWindow(irr_[i].Hwnd(), plan.profileAndOkEnabled);
-    if (plan.refreshMainSettings) mainSet_.RefreshFromProfile();
+    if (plan.refreshMainSettings) mainSet_.Refresh();
     if (plan.refreshLighting) lighting_.Refresh();
 }
 
 void CMainWindow::SelectProfileButton(int slot) {
     for (int i = 0; i < kProfileButtonCount; ++i) irr_[kTabCount + i].SetHighlight(i == slot);
     services_.Store().SelectProfile(slot);
-    mainSet_.RefreshFromProfile();
+    mainSet_.Refresh();
     lighting_.Refresh();
 }
 
 void CMainWindow::ShowFromTray() {
     if (closing_) return;
-    mainSet_.RefreshFromProfile();
+    mainSet_.Refresh();
     lighting_.Refresh();
     ShowWindow(Hwnd(), IsIconic(Hwnd()) ? SW_RESTORE : SW_SHOW);
     SetForegroundWindow(Hwnd());
@@ -832,7 +841,7 @@ void CMainWindow::OnLanguageSwitch(WPARAM wParam, LPARAM lParam) {
     ApplyLanguageLooks();
     ReapplyTexts();
     // Pages with a Chinese and an English layout take it at once.
-    mainSet_.RefreshFromProfile();
+    mainSet_.Refresh();
     lighting_.Refresh();
     macro_.ReapplyLanguage();
     RedrawWindow(Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);

@@ -15,14 +15,18 @@
 #include "app/MousePresence.h"
 #include "app/ProfileMenuModel.h"
 #include "config/AppProfiles.h"
-#include "app/win/Pages.h"
 #include "app/win/ForegroundWatch.h"
 #include "app/win/Services.h"
+#include "lighting/win/DlgLEDSet.h"
+#include "macro/win/DlgMacro.h"
+#include "stats/win/DlgSts.h"
 #include "ui/controls/win/GDIBitmapBtn.h"
 #include "ui/controls/win/IrrButton.h"
 #include "ui/controls/win/LanguageMenu.h"
 #include "ui/controls/win/SkinImage.h"
 #include "ui/controls/win/Window.h"
+#include "ui/pages/win/DlgMainSet.h"
+#include "update/win/DlgSupport.h"
 
 namespace n640::win {
 
@@ -120,11 +124,11 @@ private:
     std::array<CIrrButton, kIrrButtonCount> irr_;
     CGDIBitmapBtn minimise_, hide_, language_;
     HWND flag_ = nullptr;
-    CMainSetPage mainSet_;
-    CLightingPage lighting_;
-    CMacroPage macro_;
-    CStatsPage stats_;
-    CSupportPage support_;
+    CDlgMainSet mainSet_;
+    CDlgLEDSet lighting_;
+    CDlgMacro macro_;
+    CDlgSts stats_;
+    CDlgSupport support_;
     std::u16string hint_;
     CFontHandle hintFont_;
     NOTIFYICONDATAW tray_{};

@@ -2,12 +2,7 @@
 
 #include <windowsx.h>
 
-#include <vector>
-
-#include "app/MainWindowModel.h"
-#include "app/win/Services.h"
 #include "config/ProfileStore.h"
-#include "i18n/UiLanguage.h"
 #include "ui/controls/win/PngHSlider.h"
 
 namespace n640::win {
@@ -38,61 +33,70 @@ constexpr int kFields[] = {kFieldRed, kFieldGreen, kFieldBlue};
 // The field boxes drawn under the number fields in the sheets.
 constexpr COLORREF kFieldColour = RGB(0x0A, 0x0C, 0x10);
 
-const std::vector<ControlRow>& Controls() {
-    static const std::vector<ControlRow> table = [] {
-        using K = ControlKind;
-        std::vector<ControlRow> t = {
-            {kModeButton + 4, {197, 28, 407, 47}, {197, 36, 309, 52}, K::Radio, "str_ledspe", 26},
-            {kModeButton + 3, {450, 26, 665, 46}, {368, 36, 481, 52}, K::Radio, "str_led_apmbre", 27},
-            {kModeButton + 6, {710, 28, 828, 46}, {557, 36, 638, 52}, K::Radio, "str_led_off", 28},
-            {kModeButton + 2, {196, 56, 286, 76}, {197, 63, 277, 78}, K::Radio, "str_led_norbre", 29},
-            {kSliderBreathSpeed, {570, 61, 714, 70}, {458, 67, 603, 75}, K::Slider, {}, 76},
-            {kModeButton + 1, {196, 86, 301, 104}, {197, 89, 278, 106}, K::Radio, "str_led_brealways", 31},
-            {kSliderBrightness, {570, 91, 713, 99}, {458, 92, 602, 101}, K::Slider, {}, 32},
-            {kModeButton + 5, {196, 117, 331, 131}, {197, 118, 278, 135}, K::Radio, "str_led_symphony", 33},
-            {kOwnColoursBox, {342, 112, 488, 137}, {326, 114, 405, 138}, K::Radio, {}, 34},
-            {kCycleColourButton, {516, 112, 542, 138}, {431, 114, 457, 140}, K::Colour, "str_multicolor1", 77},
-            {kCycleColourButton + 1, {549, 112, 575, 138}, {464, 114, 490, 140}, K::Colour, "str_multicolor2", 78},
-            {kCycleColourButton + 2, {581, 112, 607, 138}, {496, 114, 522, 140}, K::Colour, "str_multicolor3", 79},
-            {kSliderCycleSpeed, {430, 155, 571, 162}, {673, 123, 816, 131}, K::Slider, {}, 36},
-            {kSingleColourButton, {170, 207, 195, 232}, {171, 206, 196, 232}, K::Colour, "str_choose_color", 83},
-            {kSliderRed, {571, 279, 698, 287}, {564, 272, 692, 287}, K::Slider, {}, 39},
-            {kSliderGreen, {571, 326, 698, 336}, {564, 319, 692, 334}, K::Slider, {}, 39},
-            {kSliderBlue, {571, 370, 698, 379}, {564, 354, 692, 379}, K::Slider, {}, 39},
-            {kFieldRed, {713, 275, 738, 290}, {}, K::Edit, {}, 0},
-            {kFieldGreen, {713, 323, 738, 338}, {}, K::Edit, {}, 0},
-            {kFieldBlue, {713, 367, 738, 383}, {}, K::Edit, {}, 0},
-            {kLabel + 0, {21, 25, 176, 50}, {}, K::Area, {}, 75},
-            {kLabel + 1, {17, 184, 516, 206}, {25, 166, 404, 195}, K::Area, {}, 81},
-            {kLabel + 2, {28, 207, 159, 229}, {}, K::Area, {}, 82},
-            {kLabel + 3, {30, 247, 131, 265}, {}, K::Area, {}, 84},
-            {kLabel + 4, {482, 239, 631, 260}, {}, K::Area, {}, 85},
-        };
-        for (int k = 0; k < kSwatchCount; ++k) {
-            const LedRect en = SwatchRect(k, false), zh = SwatchRect(k, true);
-            t.push_back({kSwatchButton + k, {en.left, en.top, en.right, en.bottom},
-                         {zh.left, zh.top, zh.right, zh.bottom}, K::Radio, {}, 0});
-        }
-        return t;
-    }();
-    return table;
+using K = ControlKind;
+
+// Swatch k at its place in both layouts.
+constexpr ControlRow Swatch(int k) {
+    return {.id = kSwatchButton + k, .en = SwatchRect(k, false), .zh = SwatchRect(k, true), .kind = K::Radio};
 }
+
+constexpr ControlRow kControls[] = {
+    {.id = kModeButton + 4, .en = {197, 28, 407, 47}, .zh = {197, 36, 309, 52},
+     .kind = K::Radio, .tooltip = "str_ledspe", .hint = 26},
+    {.id = kModeButton + 3, .en = {450, 26, 665, 46}, .zh = {368, 36, 481, 52},
+     .kind = K::Radio, .tooltip = "str_led_apmbre", .hint = 27},
+    {.id = kModeButton + 6, .en = {710, 28, 828, 46}, .zh = {557, 36, 638, 52},
+     .kind = K::Radio, .tooltip = "str_led_off", .hint = 28},
+    {.id = kModeButton + 2, .en = {196, 56, 286, 76}, .zh = {197, 63, 277, 78},
+     .kind = K::Radio, .tooltip = "str_led_norbre", .hint = 29},
+    {.id = kSliderBreathSpeed, .en = {570, 61, 714, 70}, .zh = {458, 67, 603, 75}, .kind = K::Slider, .hint = 76},
+    {.id = kModeButton + 1, .en = {196, 86, 301, 104}, .zh = {197, 89, 278, 106},
+     .kind = K::Radio, .tooltip = "str_led_brealways", .hint = 31},
+    {.id = kSliderBrightness, .en = {570, 91, 713, 99}, .zh = {458, 92, 602, 101}, .kind = K::Slider, .hint = 32},
+    {.id = kModeButton + 5, .en = {196, 117, 331, 131}, .zh = {197, 118, 278, 135},
+     .kind = K::Radio, .tooltip = "str_led_symphony", .hint = 33},
+    {.id = kOwnColoursBox, .en = {342, 112, 488, 137}, .zh = {326, 114, 405, 138}, .kind = K::Radio, .hint = 34},
+    {.id = kCycleColourButton, .en = {516, 112, 542, 138}, .zh = {431, 114, 457, 140},
+     .kind = K::Colour, .tooltip = "str_multicolor1", .hint = 77},
+    {.id = kCycleColourButton + 1, .en = {549, 112, 575, 138}, .zh = {464, 114, 490, 140},
+     .kind = K::Colour, .tooltip = "str_multicolor2", .hint = 78},
+    {.id = kCycleColourButton + 2, .en = {581, 112, 607, 138}, .zh = {496, 114, 522, 140},
+     .kind = K::Colour, .tooltip = "str_multicolor3", .hint = 79},
+    {.id = kSliderCycleSpeed, .en = {430, 155, 571, 162}, .zh = {673, 123, 816, 131}, .kind = K::Slider, .hint = 36},
+    {.id = kSingleColourButton, .en = {170, 207, 195, 232}, .zh = {171, 206, 196, 232},
+     .kind = K::Colour, .tooltip = "str_choose_color", .hint = 83},
+    {.id = kSliderRed, .en = {571, 279, 698, 287}, .zh = {564, 272, 692, 287}, .kind = K::Slider, .hint = 39},
+    {.id = kSliderGreen, .en = {571, 326, 698, 336}, .zh = {564, 319, 692, 334}, .kind = K::Slider, .hint = 39},
+    {.id = kSliderBlue, .en = {571, 370, 698, 379}, .zh = {564, 354, 692, 379}, .kind = K::Slider, .hint = 39},
+    {.id = kFieldRed, .en = {713, 275, 738, 290}, .kind = K::Edit},
+    {.id = kFieldGreen, .en = {713, 323, 738, 338}, .kind = K::Edit},
+    {.id = kFieldBlue, .en = {713, 367, 738, 383}, .kind = K::Edit},
+    {.id = kLabel + 0, .en = {21, 25, 176, 50}, .kind = K::Area, .hint = 75},
+    {.id = kLabel + 1, .en = {17, 184, 516, 206}, .zh = {25, 166, 404, 195}, .kind = K::Area, .hint = 81},
+    {.id = kLabel + 2, .en = {28, 207, 159, 229}, .kind = K::Area, .hint = 82},
+    {.id = kLabel + 3, .en = {30, 247, 131, 265}, .kind = K::Area, .hint = 84},
+    {.id = kLabel + 4, .en = {482, 239, 631, 260}, .kind = K::Area, .hint = 85},
+    Swatch(0),  Swatch(1),  Swatch(2),  Swatch(3),  Swatch(4),  Swatch(5),  Swatch(6),
+    Swatch(7),  Swatch(8),  Swatch(9),  Swatch(10), Swatch(11), Swatch(12), Swatch(13),
+    Swatch(14), Swatch(15), Swatch(16), Swatch(17), Swatch(18), Swatch(19), Swatch(20),
+    Swatch(21), Swatch(22), Swatch(23), Swatch(24), Swatch(25),
+};
+static_assert(kSwatchCount == 26, "one Swatch row per preset swatch");
 
 HCURSOR CrossCursor() { return LoadCursorW(nullptr, IDC_CROSS); }
 
 } // namespace
 
-bool CDlgLEDSet::CreatePage(CServices& services, HWND parent, HBITMAP /*mainSheet*/) {
-    store_ = &services.Store();
-    lightDir_ = services.InstallDir() / L"skins" / L"Light";
+bool CDlgLEDSet::CreatePage(const LightingPageArgs& args) {
+    if (!args.store) return false;
+    store_ = args.store;
     model_.emplace(store_->Profile());
-    PageArgs args;
-    args.id = kTemplateId;
-    args.rect = kPageRect;
-    args.skinDir = services.InstallDir() / L"skins";
-    if (!CPage::CreatePage(parent, args)) return false;
-    UseLanguageSheets();
-    CreateControls(Controls());
+    if (!CPage::CreatePage(args.parent, PageArgs{.id = kTemplateId, .rect = args.rect,
+                                                 .skinDir = args.installDir / L"skins",
+                                                 .sheet = {.folder = u"Light", .name = u"LedSet"}}))
+        return false;
+    FollowLanguage();
+    CreateControls(kControls);
     SetUpControls();
     Refresh();
     return true;
@@ -100,18 +104,18 @@ bool CDlgLEDSet::CreatePage(CServices& services, HWND parent, HBITMAP /*mainShee
 
 void CDlgLEDSet::SetUpControls() {
     for (int m = 1; m <= kLightModeCount; ++m)
-        OnClick(kModeButton + m, [this, m] { model_->ClickMode(m); Show(); });
-    OnClick(kOwnColoursBox, [this] { model_->ClickOwnColours(); Show(); });
+        OnClick(kModeButton + m, [this, m] { model_->ClickMode(m); ShowModel(); });
+    OnClick(kOwnColoursBox, [this] { model_->ClickOwnColours(); ShowModel(); });
     for (int i = 0; i < 3; ++i)
-        OnClick(kCycleColourButton + i, [this, i] { model_->ClickCycleColour(i); Show(); });
+        OnClick(kCycleColourButton + i, [this, i] { model_->ClickCycleColour(i); ShowModel(); });
     for (int k = 0; k < kSwatchCount; ++k)
-        OnClick(kSwatchButton + k, [this, k] { model_->ClickSwatch(k); Show(); });
+        OnClick(kSwatchButton + k, [this, k] { model_->ClickSwatch(k); ShowModel(); });
     for (const SliderRange& s : kSliders) {
         CPngHSliderBar& slider = Slider(s.id);
         slider.SetRange(s.min, s.max);
         slider.onChange = [this, id = s.id](int value) {
             model_->SliderMoved(id, value);
-            Show(false);  // the dragged slider already stands where it was dragged
+            ShowModel(false);  // the dragged slider already stands where it was dragged
         };
     }
     fieldBrush_.Reset(CreateSolidBrush(kFieldColour));
@@ -123,29 +127,20 @@ void CDlgLEDSet::SetUpControls() {
     }
 }
 
-bool CDlgLEDSet::UseLanguageSheets() {
-    const bool chinese = UiChinese();
-    if (sheetsChinese_ == chinese) return false;
-    const std::filesystem::path dir = chinese ? lightDir_ / L"zh" : lightDir_;
-    LoadSheets(dir / L"LedSet_normal.bmp", dir / L"LedSet_over.bmp", dir / L"LedSet_down.bmp");
-    sheetsChinese_ = chinese;
-    return true;
-}
-
 void CDlgLEDSet::LoadControls() {
-    if (UseLanguageSheets()) Relayout();
+    FollowLanguage();
     Invalidate();
 }
 
 void CDlgLEDSet::Refresh() {
     if (!model_ || !Hwnd()) return;
-    if (UseLanguageSheets()) Relayout();
+    FollowLanguage();
     model_->Attach(store_->Profile());
     model_->Refresh();
-    Show();
+    ShowModel();
 }
 
-void CDlgLEDSet::Show(bool sliderPositions) {
+void CDlgLEDSet::ShowModel(bool sliderPositions) {
     const LightingView& v = model_->View();
     for (int m = 1; m <= kLightModeCount; ++m)
         Button(kModeButton + m).SetCheck(v.modePressed[static_cast<size_t>(m - 1)]);
@@ -198,7 +193,7 @@ LedColour CDlgLEDSet::ShownPixel(int x, int y) {
 void CDlgLEDSet::OnWheelPress(int x, int y) {
     const LightingPageState& s = model_->State();
     if (!s.wheelEnabled || s.currentSlot >= kColourSlotCount) return;
-    if (model_->WheelPress(x, y, ShownPixel(x, y))) Show();
+    if (model_->WheelPress(x, y, ShownPixel(x, y))) ShowModel();
 }
 
 LRESULT CDlgLEDSet::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -2,6 +2,7 @@
 // The lighting page: a table of controls over the lighting model. The page shows the model's view
 // state and forwards button clicks, slider moves and presses on the colour wheel to it.
 
+#include <filesystem>
 #include <optional>
 
 #include "lighting/LightingModel.h"
@@ -13,12 +14,16 @@ class CProfileStore;
 
 namespace n640::win {
 
-class CServices;
+struct LightingPageArgs {
+    HWND parent = nullptr;
+    Rect rect{};                        // the page area in the parent
+    std::filesystem::path installDir{};
+    CProfileStore* store = nullptr;     // the page shows and edits its active profile; outlives the page
+};
 
 class CDlgLEDSet : public CPage {
 public:
-    // The page at the main window's page area, over the active profile of the services' store.
-    bool CreatePage(CServices& services, HWND parent, HBITMAP mainSheet);
+    bool CreatePage(const LightingPageArgs& args);
     // The main window shows the page: the sheets and rectangles of the interface language.
     void LoadControls();
     // RefreshLighting over the active profile, and every control shown accordingly.
@@ -31,16 +36,12 @@ protected:
 
 private:
     void SetUpControls();
-    // The sheets of the interface language; true when they changed.
-    bool UseLanguageSheets();
-    void Show(bool sliderPositions = true);
+    void ShowModel(bool sliderPositions = true);
     void OnWheelPress(int x, int y);
     LedColour ShownPixel(int x, int y);
 
     CProfileStore* store_ = nullptr;
-    std::filesystem::path lightDir_;
     std::optional<CLightingModel> model_;
-    std::optional<bool> sheetsChinese_;
     CBrushHandle fieldBrush_;
 };
 

@@ -41,6 +41,7 @@ enum : int {
     kDelayField = 1003,
 };
 
+constexpr int kTemplateId = 105;
 constexpr UINT_PTR kRepeatTimer = 153;
 constexpr UINT kRepeatTimerMs = 4000;
 // The library is written once the edits have settled: this long after the last one.
@@ -52,37 +53,47 @@ constexpr int kRecordingHint = 46;
 using K = ControlKind;
 // Hint areas come first: they lie behind the lists.
 constexpr ControlRow kControls[] = {
-    {kCategoryLabel, {24, 19, 120, 40}, {}, K::Area, {}, 86},
-    {kMacroArea, {26, 87, 324, 406}, {}, K::Area, {}, 87},
-    {kEventLabel, {340, 19, 427, 39}, {}, K::Area, {}, 88},
-    {kEventArea, {342, 49, 625, 407}, {}, K::Area, {}, 88},
-    {kCategoryButton, {25, 48, 327, 71}, {}, K::Button, {}, 0},
-    {kMacroListId, {27, 89, 325, 406}, {}, K::List, {}, 0},
-    {kNewMacro, {26, 412, 67, 441}, {}, K::Button, "str_new_macro", 40},
-    {kDeleteMacro, {77, 412, 139, 441}, {}, K::Button, "str_del_macro", 41},
-    {kEventListId, {345, 51, 626, 406}, {}, K::List, {}, 0},
-    {kInsert, {343, 412, 373, 440}, {361, 412, 391, 441}, K::Button, "str_macro_new", 42},
-    {kDeleteEvent, {376, 412, 406, 440}, {394, 412, 424, 441}, K::Button, "str_macro_del", 43},
-    {kChangeEvent, {409, 412, 439, 440}, {427, 412, 457, 441}, K::Button, "str_macro_modify", 44},
-    {kRecord, {783, 22, 899, 53}, {}, K::Button, {}, kRecordHint},
-    {kNoDelay, {646, 58, 834, 76}, {}, K::Radio, "str_macro_delay", 47},
-    {kRepeatField, {852, 87, 892, 102}, {}, K::Edit, {}, 48},
-    {kLeftPad, {715, 185, 740, 207}, {718, 213, 745, 257}, K::Button, "str_click", 49},
-    {kMiddlePad, {756, 166, 780, 189}, {754, 205, 782, 256}, K::Button, "str_middle", 50},
-    {kRightPad, {802, 186, 825, 209}, {791, 213, 823, 257}, K::Button, "str_menu", 51},
-    {kKeyOption, {644, 316, 779, 335}, {644, 340, 757, 357}, K::Radio, "str_macro_msg6", 52},
-    {kKeyField, {664, 340, 823, 358}, {666, 365, 821, 379}, K::Edit, {}, 52},
-    {kKeyOk, {852, 340, 892, 358}, {852, 362, 892, 383}, K::Button, "str_macro_msg6", 0},
-    {kDelayOption, {644, 364, 790, 382}, {644, 389, 768, 405}, K::Radio, "str_macro_msg7", 53},
-    {kDelayField, {664, 389, 823, 407}, {666, 415, 821, 428}, K::Edit, {}, 53},
-    {kDelayOk, {852, 389, 892, 407}, {852, 412, 892, 434}, K::Button, "str_macro_msg7", 0},
+    {.id = kCategoryLabel, .en = {24, 19, 120, 40}, .kind = K::Area, .hint = 86},
+    {.id = kMacroArea, .en = {26, 87, 324, 406}, .kind = K::Area, .hint = 87},
+    {.id = kEventLabel, .en = {340, 19, 427, 39}, .kind = K::Area, .hint = 88},
+    {.id = kEventArea, .en = {342, 49, 625, 407}, .kind = K::Area, .hint = 88},
+    {.id = kCategoryButton, .en = {25, 48, 327, 71}, .kind = K::Button},
+    {.id = kMacroListId, .en = {27, 89, 325, 406}, .kind = K::List},
+    {.id = kNewMacro, .en = {26, 412, 67, 441}, .kind = K::Button, .tooltip = "str_new_macro", .hint = 40},
+    {.id = kDeleteMacro, .en = {77, 412, 139, 441}, .kind = K::Button, .tooltip = "str_del_macro", .hint = 41},
+    {.id = kEventListId, .en = {345, 51, 626, 406}, .kind = K::List},
+    {.id = kInsert, .en = {343, 412, 373, 440}, .zh = {361, 412, 391, 441},
+     .kind = K::Button, .tooltip = "str_macro_new", .hint = 42},
+    {.id = kDeleteEvent, .en = {376, 412, 406, 440}, .zh = {394, 412, 424, 441},
+     .kind = K::Button, .tooltip = "str_macro_del", .hint = 43},
+    {.id = kChangeEvent, .en = {409, 412, 439, 440}, .zh = {427, 412, 457, 441},
+     .kind = K::Button, .tooltip = "str_macro_modify", .hint = 44},
+    {.id = kRecord, .en = {783, 22, 899, 53}, .kind = K::Button, .hint = kRecordHint},
+    {.id = kNoDelay, .en = {646, 58, 834, 76}, .kind = K::Radio, .tooltip = "str_macro_delay", .hint = 47},
+    {.id = kRepeatField, .en = {852, 87, 892, 102}, .kind = K::Edit, .hint = 48},
+    {.id = kLeftPad, .en = {715, 185, 740, 207}, .zh = {718, 213, 745, 257},
+     .kind = K::Button, .tooltip = "str_click", .hint = 49},
+    {.id = kMiddlePad, .en = {756, 166, 780, 189}, .zh = {754, 205, 782, 256},
+     .kind = K::Button, .tooltip = "str_middle", .hint = 50},
+    {.id = kRightPad, .en = {802, 186, 825, 209}, .zh = {791, 213, 823, 257},
+     .kind = K::Button, .tooltip = "str_menu", .hint = 51},
+    {.id = kKeyOption, .en = {644, 316, 779, 335}, .zh = {644, 340, 757, 357},
+     .kind = K::Radio, .tooltip = "str_macro_msg6", .hint = 52},
+    {.id = kKeyField, .en = {664, 340, 823, 358}, .zh = {666, 365, 821, 379}, .kind = K::Edit, .hint = 52},
+    {.id = kKeyOk, .en = {852, 340, 892, 358}, .zh = {852, 362, 892, 383},
+     .kind = K::Button, .tooltip = "str_macro_msg6"},
+    {.id = kDelayOption, .en = {644, 364, 790, 382}, .zh = {644, 389, 768, 405},
+     .kind = K::Radio, .tooltip = "str_macro_msg7", .hint = 53},
+    {.id = kDelayField, .en = {664, 389, 823, 407}, .zh = {666, 415, 821, 428}, .kind = K::Edit, .hint = 53},
+    {.id = kDelayOk, .en = {852, 389, 892, 407}, .zh = {852, 412, 892, 434},
+     .kind = K::Button, .tooltip = "str_macro_msg7"},
 };
 
 // The single-event editor: its box on the sheets (inside the frame) and its widgets, whose looks
 // the sheets carry in place. A hidden widget's place is cleared to the box's colour, so no
 // look-alike of a control that is not there shows.
-constexpr RECT kEditorBoxEn{645, 308, 906, 411};
-constexpr RECT kEditorBoxZh{645, 334, 906, 437};
+constexpr Rect kEditorBoxEn{645, 308, 906, 411};
+constexpr Rect kEditorBoxZh{645, 334, 906, 437};
 constexpr COLORREF kEditorBoxColour = RGB(0x0b, 0x0e, 0x12);
 constexpr int kEditorWidgets[] = {kKeyOption, kKeyField, kKeyOk, kDelayOption, kDelayField, kDelayOk};
 
@@ -121,23 +132,22 @@ CDlgMacro::~CDlgMacro() {
     if (fieldBrush_) DeleteObject(fieldBrush_);
 }
 
-bool CDlgMacro::CreateMacroPage(const MacroPageServices& services, HWND parent, const Rect& rect) {
-    installDir_ = services.installDir;
-    library_ = &services.library;
+bool CDlgMacro::CreatePage(const MacroPageArgs& args) {
+    if (!args.library || !args.notifier || !args.clock || !args.poster) return false;
+    installDir_ = args.installDir;
+    library_ = args.library;
     model_ = std::make_unique<CMacroPageModel>(CMacroPageModel::Services{
-        services.library, services.notifier, services.clock, CHookState::Instance(), services.poster,
-        services.isMacroInUse, [](std::u16string_view text) { OutputDebugStringW(Wide(std::u16string(text))); }});
+        *args.library, *args.notifier, *args.clock, CHookState::Instance(), *args.poster, args.isMacroInUse,
+        [](std::u16string_view text) { OutputDebugStringW(Wide(std::u16string(text))); }});
 
-    PageArgs args;
-    args.id = 105;
-    args.rect = rect;
-    args.skinDir = installDir_ / L"skins";
-    if (!CreatePage(parent, args)) return false;
+    if (!CPage::CreatePage(args.parent, PageArgs{.id = kTemplateId, .rect = args.rect,
+                                                 .skinDir = installDir_ / L"skins", .sheet = {.name = u"Macro"}}))
+        return false;
     model_->SetWindow(Hwnd());
     // Every change re-arms the timer: typing in the repeat field writes the file once, after the
     // last key.
     library_->DeferSaving([this] { SetTimer(Hwnd(), kSaveTimer, kSaveSettleMs, nullptr); });
-    LoadLanguageSheets();
+    FollowLanguage();
     CreateControls(kControls);
 
     fieldBrush_ = CreateSolidBrush(kFieldBackground);
@@ -155,7 +165,7 @@ bool CDlgMacro::CreateMacroPage(const MacroPageServices& services, HWND parent, 
         list.SetTextColours(kListText, kListSelectedText);
         list.SetItemHeight(18);
         list.SetNotifyTarget(Hwnd(), true);
-        list.SetRename(id == kMacroListId);
+        if (id == kMacroListId) list.SetRename(true, static_cast<int>(kMacroNameMaxLength));
     }
     Button(kCategoryButton).SetTextColours(0x00676153, 0x00FFFFFF, 0x00FFFFFF);
     // The editor's options stay readable on their ticked look too.
@@ -165,14 +175,8 @@ bool CDlgMacro::CreateMacroPage(const MacroPageServices& services, HWND parent, 
     SetCaptions();
     Wire();
     SetTimer(Hwnd(), kRepeatTimer, kRepeatTimerMs, nullptr);
-    Sync();
+    ShowModel();
     return true;
-}
-
-void CDlgMacro::LoadLanguageSheets() {
-    layoutChinese_ = UiChinese();
-    const std::filesystem::path dir = UiChinese() ? installDir_ / L"skins" / L"zh" : installDir_ / L"skins";
-    LoadSheets(dir / L"Macro_normal.bmp", dir / L"Macro_over.bmp", dir / L"Macro_down.bmp");
 }
 
 void CDlgMacro::SetCaptions() {
@@ -182,23 +186,22 @@ void CDlgMacro::SetCaptions() {
 }
 
 void CDlgMacro::ReapplyLanguage() {
-    LoadLanguageSheets();
-    Relayout();
+    FollowLanguage();
     SetCaptions();
-    Sync();
+    ShowModel();
 }
 
 void CDlgMacro::Wire() {
     auto act = [this](auto fn) {
         return [this, fn] {
             fn(*model_);
-            Sync();
+            ShowModel();
         };
     };
     OnClick(kCategoryButton, [this] { OpenCategoryMenu(); });
     OnClick(kNewMacro, [this] {
         model_->NewMacro();
-        Sync();
+        ShowModel();
         if (model_->ShownMacro() >= 0) List(kMacroListId).OpenEditor(model_->ShownMacro());
     });
     OnClick(kDeleteMacro, act([](CMacroPageModel& m) { m.DeleteSelectedMacro(); }));
@@ -207,7 +210,7 @@ void CDlgMacro::Wire() {
     OnClick(kChangeEvent, act([](CMacroPageModel& m) { m.PressChange(); }));
     OnClick(kRecord, [this] {
         model_->PressRecord();
-        Sync();
+        ShowModel();
         // Keys typed while recording must not reach a list (its type-ahead would change the
         // selection and so end the recording).
         if (model_->Recording()) SetFocus(Hwnd());
@@ -224,31 +227,31 @@ void CDlgMacro::Wire() {
 
     List(kMacroListId).onSelChange = [this](int index) {
         model_->SelectMacro(index);
-        Sync();
+        ShowModel();
     };
     List(kMacroListId).onRenamed = [this](int index) {
         model_->RenameMacro(index, List(kMacroListId).GetText(index));
-        Sync();
+        ShowModel();
     };
     List(kEventListId).onSelChange = [this](int index) {
         model_->SelectEvent(index);
-        Sync();
+        ShowModel();
     };
 
     Edit(kRepeatField).onChange = [this] {
-        if (syncing_) return;
+        if (showing_) return;
         model_->SetRepeatText(Edit(kRepeatField).Text());
-        Sync();
+        ShowModel();
     };
     Edit(kDelayField).onChange = [this] {
-        if (!syncing_) model_->SetDelayText(Edit(kDelayField).Text());
+        if (!showing_) model_->SetDelayText(Edit(kDelayField).Text());
     };
 }
 
 bool CDlgMacro::CheckRepeatCount() {
     if (!model_) return true;
     const bool unchanged = model_->CheckRepeatField();
-    Sync();
+    ShowModel();
     return unchanged;
 }
 
@@ -262,13 +265,13 @@ void CDlgMacro::SaveMacros() {
 void CDlgMacro::EndRecording() {
     if (!model_) return;
     model_->StopRecording();
-    Sync();
+    ShowModel();
 }
 
 void CDlgMacro::FillList(int category) {
     if (!model_) return;
     model_->FillCategory(category);
-    Sync();
+    ShowModel();
     model_->RememberSelections();
 }
 
@@ -281,9 +284,9 @@ void CDlgMacro::OpenCategoryMenu() {
     OpenMenuEx(Hwnd(), POINT{button.left + 1, button.bottom + 1}, installDir_, items);
 }
 
-void CDlgMacro::Sync() {
+void CDlgMacro::ShowModel() {
     if (!model_ || !Hwnd()) return;
-    syncing_ = true;
+    showing_ = true;
     const CMacroPageModel& m = *model_;
     SetCaption(Button(kCategoryButton), m.CategoryButtonText());
 
@@ -295,8 +298,8 @@ void CDlgMacro::Sync() {
     for (int id : kEditButtons) EnableWindow(Item(id), m.EditButtonsEnabled());
     Button(kNoDelay).SetCheck(m.NoDelay());
 
-    SyncLists();
-    SyncEditor();
+    ShowLists();
+    ShowEditor();
     SetEditText(kRepeatField, m.RepeatText());
 
     switch (model_->TakeFocus()) {
@@ -306,10 +309,10 @@ void CDlgMacro::Sync() {
     case MacroFocus::DelayOk: SetFocus(Item(kDelayOk)); break;
     case MacroFocus::None: break;
     }
-    syncing_ = false;
+    showing_ = false;
 }
 
-void CDlgMacro::SyncLists() {
+void CDlgMacro::ShowLists() {
     const CMacroPageModel& m = *model_;
     CListBoxEx& macros = List(kMacroListId);
     if (shownMacroRevision_ != m.MacroListRevision()) {
@@ -335,7 +338,7 @@ void CDlgMacro::SyncLists() {
     if (events.GetCurSel() != m.EventSelection()) events.SetCurSel(m.EventSelection());
 }
 
-void CDlgMacro::SyncEditor() {
+void CDlgMacro::ShowEditor() {
     const MacroEditorView& e = model_->Editor();
     // The widget's own visible flag: IsWindowVisible also answers false for every widget while
     // the page itself is hidden, which would leave a widget shown that the model hides.
@@ -358,24 +361,24 @@ void CDlgMacro::SyncEditor() {
 void CDlgMacro::SetEditText(int id, const std::u16string& text) {
     CBitmapEdit& edit = Edit(id);
     if (edit.Text() == text) return;
-    const bool wasSyncing = syncing_;
-    syncing_ = true;
+    const bool wasShowing = showing_;
+    showing_ = true;
     edit.SetText(text);
     // The caret after the text, where the user goes on typing.
     SendMessageW(edit.Hwnd(), EM_SETSEL, text.size(), text.size());
-    syncing_ = wasSyncing;
+    showing_ = wasShowing;
 }
 
 void CDlgMacro::PaintOver(HDC dc) {
-    const RECT box = layoutChinese_ ? kEditorBoxZh : kEditorBoxEn;
+    const RECT box = ToRect(SheetsChinese() ? kEditorBoxZh : kEditorBoxEn);
     CBrushHandle fill(CreateSolidBrush(kEditorBoxColour));
     for (const ControlRow& row : kControls) {
         if (std::find(std::begin(kEditorWidgets), std::end(kEditorWidgets), row.id) == std::end(kEditorWidgets))
             continue;
         HWND w = Item(row.id);
         if (w && OwnVisible(w)) continue;
-        const Rect place = LayoutRect(row, layoutChinese_);
-        RECT r{place.left, place.top, place.right, place.bottom};
+        const Rect place = LayoutRect(row, SheetsChinese());
+        RECT r = ToRect(place);
         InflateRect(&r, 1, 1);  // the looks' anti-aliased edges
         if (IntersectRect(&r, &r, &box)) FillRect(dc, &r, fill.Get());
     }
@@ -386,14 +389,14 @@ LRESULT CDlgMacro::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case msg::CaptureEvent:
         if (model_) {
             model_->OnKeyEvent(static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam));
-            Sync();
+            ShowModel();
         }
         return 0;
     case msg::MenuItemChosen:
         CloseMenuEx();
         if (model_) {
             model_->ChooseCategory(static_cast<int>(lParam));
-            Sync();
+            ShowModel();
         }
         return 0;
     case WM_TIMER:
@@ -411,7 +414,7 @@ LRESULT CDlgMacro::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_SHOWWINDOW:
         // A language switch while the page was hidden: take the new layout before it shows.
-        if (wParam && model_ && layoutChinese_ != UiChinese()) ReapplyLanguage();
+        if (wParam && model_ && SheetsChinese() != UiChinese()) ReapplyLanguage();
         break;
     case WM_DESTROY:
         KillTimer(Hwnd(), kRepeatTimer);

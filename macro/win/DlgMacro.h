@@ -15,13 +15,15 @@
 namespace n640::win {
 
 // What the page works with; everything outlives the page.
-struct MacroPageServices {
-    std::filesystem::path installDir;
-    CMacroLibrary& library;
-    INotifier& notifier;
-    IClock& clock;
-    IPoster& poster;
-    std::function<bool(uint32_t id)> isMacroInUse;
+struct MacroPageArgs {
+    HWND parent = nullptr;
+    Rect rect{};                        // the page area in the parent
+    std::filesystem::path installDir{};
+    CMacroLibrary* library = nullptr;
+    INotifier* notifier = nullptr;
+    IClock* clock = nullptr;
+    IPoster* poster = nullptr;
+    std::function<bool(uint32_t id)> isMacroInUse{};
 };
 
 class CDlgMacro : public CPage {
@@ -29,8 +31,8 @@ public:
     CDlgMacro();
     ~CDlgMacro() override;
 
-    // The page at rect of the parent (the main window's page area), hidden until shown.
-    bool CreateMacroPage(const MacroPageServices& services, HWND parent, const Rect& rect);
+    // The page, hidden until shown.
+    bool CreatePage(const MacroPageArgs& args);
 
     // ---- Calls of the main window ------------------------------------------------------
     // The repeat-field check before an apply; true when the field was left alone.
@@ -55,14 +57,13 @@ protected:
     void PaintOver(HDC dc) override;
 
 private:
-    void LoadLanguageSheets();
     void SetCaptions();
     void Wire();
     void OpenCategoryMenu();
     // Draws the model's state into the controls; runs after every forwarded action.
-    void Sync();
-    void SyncLists();
-    void SyncEditor();
+    void ShowModel();
+    void ShowLists();
+    void ShowEditor();
     void SetEditText(int id, const std::u16string& text);
 
     std::unique_ptr<CMacroPageModel> model_;
@@ -71,8 +72,7 @@ private:
     HBRUSH fieldBrush_ = nullptr;
     uint32_t shownMacroRevision_ = ~0u;
     uint32_t shownEventRevision_ = ~0u;
-    bool syncing_ = false;
-    bool layoutChinese_ = false;  // the layout the controls and sheets are in
+    bool showing_ = false;
 };
 
 } // namespace n640::win

@@ -1,6 +1,5 @@
 #include "stats/win/DlgSts.h"
 
-#include <array>
 #include <string>
 
 #include "i18n/UiLanguage.h"
@@ -8,6 +7,7 @@
 namespace n640::win {
 namespace {
 
+constexpr int kTemplateId = 106;
 constexpr UINT_PTR kDistanceTimer = 1;
 constexpr UINT kLanguageLooks = WM_APP + 1;  // the interface language changed: reload the pictures
 constexpr UINT kDistanceRedrawMs = 5000;
@@ -22,17 +22,20 @@ enum StatsControl : int {
     kFirstMark = 1010,  // marks 0..12
 };
 
-// The controls of the page; the progress bar starts at its level-0 width and follows the level.
-constexpr std::array<ControlRow, 3 + kTrophyLevelCount> BuildControlTable() {
-    std::array<ControlRow, 3 + kTrophyLevelCount> table{};
-    table[0] = {kTrophyPicture, kTrophyRect, {}, ControlKind::Radio, "str_cups", kTrophyHint};
-    table[1] = {kProgressBar, ProgressBarRect(0), {}, ControlKind::Radio, {}, 0};
-    table[2] = {kResetButton, kResetRect, {}, ControlKind::Button, "str_resetSts", kResetHint};
-    for (int k = 0; k < kTrophyLevelCount; ++k)
-        table[3 + k] = {kFirstMark + k, LevelMarkRect(k), {}, ControlKind::Radio, {}, 0};
-    return table;
+// Level mark k.
+constexpr ControlRow Mark(int k) {
+    return {.id = kFirstMark + k, .en = LevelMarkRect(k), .kind = ControlKind::Radio};
 }
-constexpr auto kControls = BuildControlTable();
+
+// The controls of the page; the progress bar starts at its level-0 width and follows the level.
+constexpr ControlRow kControls[] = {
+    {.id = kTrophyPicture, .en = kTrophyRect, .kind = ControlKind::Radio, .tooltip = "str_cups", .hint = kTrophyHint},
+    {.id = kProgressBar, .en = ProgressBarRect(0), .kind = ControlKind::Radio},
+    {.id = kResetButton, .en = kResetRect, .kind = ControlKind::Button, .tooltip = "str_resetSts", .hint = kResetHint},
+    Mark(0), Mark(1), Mark(2), Mark(3), Mark(4),  Mark(5),  Mark(6),
+    Mark(7), Mark(8), Mark(9), Mark(10), Mark(11), Mark(12),
+};
+static_assert(kTrophyLevelCount == 13, "one Mark row per level");
 
 // The pointer position for the sampling thread.
 class CCursorPosition final : public IPointerPosition {
@@ -44,11 +47,6 @@ public:
         return true;
     }
 };
-
-// The pictures of the Chinese interface sit in a zh folder beside the English ones.
-std::filesystem::path SheetDir(const std::filesystem::path& installDir, bool chinese) {
-    return chinese ? installDir / L"skins" / L"zh" : installDir / L"skins";
-}
 
 std::filesystem::path TrophyPicture(const std::filesystem::path& installDir, bool chinese, int level) {
     std::filesystem::path dir = installDir / L"skins" / L"trophy";
@@ -66,21 +64,20 @@ CDlgSts::~CDlgSts() {
     Finish();
 }
 
-bool CDlgSts::CreateStatsPage(const StatsPageArgs& args, const StatsPagePorts& ports) {
+bool CDlgSts::CreatePage(const StatsPageArgs& args) {
+    if (!args.files || !args.notifier || !args.poster) return false;
     args_ = args;
-    lookup_ = ports.lookup;
-    model_ = std::make_unique<CStatsModel>(args.dataDir, ports.files, ports.notifier, ports.lookup);
+    lookup_ = args.lookup;
+    model_ = std::make_unique<CStatsModel>(args.dataDir, *args.files, *args.notifier, args.lookup);
     cursor_ = std::make_unique<CCursorPosition>();
-    sampler_ = std::make_unique<CDistanceSampler>(*cursor_, ports.poster);
+    sampler_ = std::make_unique<CDistanceSampler>(*cursor_, *args.poster);
     numberFont_.Reset(SkinFont(kNumberHeight, kNumberWeight));
 
-    PageArgs page;
-    page.id = args.id;
-    page.rect = args.rect;
-    page.skinDir = args.installDir / L"skins";
-    page.hintTarget = args.hintTarget;
-    if (!CreatePage(args.parent, page)) return false;
-    LoadLanguageSheets();
+    if (!CPage::CreatePage(args.parent, PageArgs{.id = kTemplateId, .rect = args.rect,
+                                                 .skinDir = args.installDir / L"skins", .hintTarget = args.hintTarget,
+                                                 .sheet = {.name = u"Sts", .capitalised = true}}))
+        return false;
+    FollowLanguage();
 
     model_->LoadStatistics();
     counting_ = true;
@@ -110,20 +107,13 @@ void CDlgSts::Finish() {
 }
 
 void CDlgSts::InvalidatePageRect(const Rect& r) {
-    RECT rr{r.left, r.top, r.right, r.bottom};
+    const RECT rr = ToRect(r);
     InvalidateRect(Hwnd(), &rr, FALSE);
 }
 
-void CDlgSts::LoadLanguageSheets() {
-    sheetsChinese_ = UiChinese();
-    const std::filesystem::path dir = SheetDir(args_.installDir, sheetsChinese_);
-    LoadSheets(dir / L"Sts_Normal.bmp", dir / L"Sts_Over.bmp", dir / L"Sts_Down.bmp");
-}
-
-void CDlgSts::FollowLanguage() {
-    if (sheetsChinese_ == UiChinese()) return;
-    LoadLanguageSheets();
-    Relayout();  // every control's looks cut again from the new sheets
+void CDlgSts::ShowLanguage() {
+    // The sheets and every control's looks cut again from them, then the level's pictures.
+    if (!FollowLanguage()) return;
     ShowLevel(true);
     RefreshCaptions();
 }
@@ -131,7 +121,7 @@ void CDlgSts::FollowLanguage() {
 void CDlgSts::ShowLevel(bool force) {
     if (!force && !model_->LevelChanged()) return;
     const int level = model_->Level();
-    trophy_ = LoadSkinImage(TrophyPicture(args_.installDir, sheetsChinese_, level));
+    trophy_ = LoadSkinImage(TrophyPicture(args_.installDir, SheetsChinese(), level));
     const HBITMAP picture = trophy_.bitmap.Get();
     SkinSheets looks;
     looks.normal = looks.hover = looks.pressed = looks.disabled = picture;
@@ -165,15 +155,15 @@ void CDlgSts::PaintOver(HDC dc) {
     if (!model_) return;
     // A language switch repaints every page: the captions follow it here, the pictures just after.
     RefreshCaptions();
-    if (sheetsChinese_ != UiChinese()) PostMessageW(Hwnd(), kLanguageLooks, 0, 0);
+    if (SheetsChinese() != UiChinese()) PostMessageW(Hwnd(), kLanguageLooks, 0, 0);
     // The numbers stand in the boxes of the sheet on the screen, whatever the installation's language.
-    const bool chinese = sheetsChinese_;
+    const bool chinese = SheetsChinese();
     const HGDIOBJ oldFont = SelectObject(dc, numberFont_.Get());
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColour = SetTextColor(dc, kNumberColour);
     for (int row = 0; row < kStatsRowCount; ++row) {
         const Rect r = StatsRowRect(row, chinese);
-        RECT rr{r.left, r.top, r.right, r.bottom};
+        RECT rr = ToRect(r);
         const std::u16string text = model_->RowText(row);
         DrawTextW(dc, W(text), -1, &rr, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
     }
@@ -187,21 +177,21 @@ LRESULT CDlgSts::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case msg::StatsMouseEvent:
         if (model_ && model_->Count(wParam)) {
             ShowLevel(false);
-            InvalidatePageRect(StatsNumberArea(sheetsChinese_));
+            InvalidatePageRect(StatsNumberArea(SheetsChinese()));
         }
         return 0;
     case kLanguageLooks:
-        if (model_) FollowLanguage();
+        if (model_) ShowLanguage();
         return 0;
     case WM_SHOWWINDOW:
-        if (wParam && model_) FollowLanguage();
+        if (wParam && model_) ShowLanguage();
         break;
     case msg::StatsSample:
         if (model_) model_->Sample(SamplePoint(wParam, lParam));
         return 0;
     case WM_TIMER:
         if (wParam == kDistanceTimer) {
-            InvalidatePageRect(StatsDistanceArea(sheetsChinese_));
+            InvalidatePageRect(StatsDistanceArea(SheetsChinese()));
             return 0;
         }
         break;

@@ -18,21 +18,17 @@
 
 namespace n640::win {
 
+// What the page works with; everything must outlive the page.
 struct StatsPageArgs {
     HWND parent = nullptr;
     Rect rect{};                        // the page area in the parent
-    int id = 106;
     std::filesystem::path installDir{};
     std::filesystem::path dataDir{};
     HWND hintTarget = nullptr;          // the main window: receives 2053
-};
-
-// What the page talks to; everything must outlive the page.
-struct StatsPagePorts {
-    IFiles& files;
-    INotifier& notifier;
-    IPoster& poster;                    // carries the sampling thread's 1226 to the page
-    TextLookup lookup;
+    IFiles* files = nullptr;
+    INotifier* notifier = nullptr;
+    IPoster* poster = nullptr;          // carries the sampling thread's 1226 to the page
+    TextLookup lookup{};
 };
 
 class CDlgSts : public CPage {
@@ -40,7 +36,7 @@ public:
     CDlgSts();
     ~CDlgSts() override;
 
-    bool CreateStatsPage(const StatsPageArgs& args, const StatsPagePorts& ports);
+    bool CreatePage(const StatsPageArgs& args);
     // Writes Sts.cfg; true when written.
     bool SaveStatistics();
 
@@ -53,8 +49,7 @@ protected:
 
 private:
     void ShowLevel(bool force);  // trophy picture, marks and bar of a level not shown yet
-    void LoadLanguageSheets();   // the sheets of the interface language
-    void FollowLanguage();       // after a language switch: the pictures of the new language
+    void ShowLanguage();         // after a language switch: the pictures and captions of the new language
     void RefreshCaptions();  // the captions of the current language
     void OnReset();
     void Finish();           // the page ends: sampling stops, the counters are saved
@@ -67,7 +62,6 @@ private:
     TextLookup lookup_;
     SkinImage trophy_;
     CFontHandle numberFont_;
-    bool sheetsChinese_ = false;  // the loaded pictures are the Chinese interface's
     bool counting_ = false;  // from reading Sts.cfg until the page ends
 };
 

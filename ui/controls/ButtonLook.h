@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "ui/controls/Geometry.h"
+
 namespace n640 {
 
 using Colour = uint32_t;  // 0x00BBGGRR
@@ -59,12 +61,6 @@ struct IrrBtnState {
 // Latched: down when highlighted. Otherwise disabled shows the disabled picture and down follows
 // the mouse button. Down: pressed; else hovering: hover; else normal.
 LookChoice ChooseIrrButtonLook(const IrrBtnState& s, bool pressed, bool enabled);
-
-struct Point {
-    int x;
-    int y;
-    bool operator==(const Point&) const = default;
-};
 
 // The font height for a button's caption: the preferred height when the caption fits the width
 // available at it, else the largest smaller one down to smallest that fits, else smallest (the

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ui/controls/IrrShape.h"
+#include "ui/controls/Geometry.h"
 
 namespace n640 {
 

@@ -4,21 +4,9 @@
 
 #include <vector>
 
-#include "ui/controls/ButtonLook.h"
+#include "ui/controls/Geometry.h"
 
 namespace n640 {
-
-struct Rect {
-    int left = 0;
-    int top = 0;
-    int right = 0;   // exclusive
-    int bottom = 0;  // exclusive
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    bool Contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
-    Rect Inflated(int by) const { return {left - by, top - by, right + by, bottom + by}; }
-    bool operator==(const Rect&) const = default;
-};
 
 class CIrrShape {
 public:

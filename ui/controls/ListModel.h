@@ -21,6 +21,4 @@ int ListTextLeft(uint32_t dataWord, bool iconsOn, int iconWidth);
 // Every add switches pictures on for a kind and off for kind 0.
 inline bool ListIconsOnAfterAdd(uint32_t kind) { return kind != 0; }
 
-constexpr int kRenameLimit = 20;  // characters of the rename editor
-
 } // namespace n640

@@ -4,12 +4,14 @@
 // page base applies to the table (layout choice, hover hints, dropped keys) live here so they can
 // be tested without windows.
 
+#include <array>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string_view>
 #include <vector>
 
-#include "ui/controls/IrrShape.h"
+#include "ui/controls/Geometry.h"
 
 namespace n640 {
 
@@ -41,9 +43,25 @@ struct HintArea {
     int hint;
 };
 
-// The hint numbers to post for a pointer at p: one for each area with a hint whose rectangle,
-// grown by one pixel on every side, holds p, in table order.
+// A control's hint is due while the pointer is over its rectangle grown by one pixel on every
+// side.
+bool InHintArea(const Rect& control, Point p);
+
+// The hint numbers to post for a pointer at p: one for each area with a hint that InHintArea
+// holds p, in table order.
 std::vector<int> HintsAt(std::span<const HintArea> areas, Point p);
+
+// A page's three sheets in the skins folder: <folder>[/zh]/<name>_normal, _over and _down.bmp,
+// the zh folder holding the Chinese interface's. Some pages' files are written with capitals
+// (_Normal, _Over, _Down).
+struct SheetName {
+    std::u16string_view folder{};  // under the skins folder; empty for the skins folder itself
+    std::u16string_view name{};
+    bool capitalised = false;
+};
+
+// The normal, over and down sheets of the interface language, relative to the skins folder.
+std::array<std::filesystem::path, 3> SheetFiles(const SheetName& sheet, bool chinese);
 
 // Key-down and key-up of Enter, Escape and Space never reach a page or its controls.
 bool IsDroppedPageKey(uint32_t message, uint32_t virtualKey);

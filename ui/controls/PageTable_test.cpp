@@ -30,6 +30,26 @@ TEST(PageTable, HintsUseTheRectangleGrownByOnePixel) {
     }
 }
 
+TEST(PageTable, SheetFilesPutTheChineseFolderBesideTheName) {
+    struct Case {
+        SheetName sheet;
+        bool chinese;
+        std::array<const char*, 3> files;
+    } cases[] = {
+        {{.name = u"Macro"}, false, {"Macro_normal.bmp", "Macro_over.bmp", "Macro_down.bmp"}},
+        {{.name = u"Macro"}, true, {"zh/Macro_normal.bmp", "zh/Macro_over.bmp", "zh/Macro_down.bmp"}},
+        {{.folder = u"Light", .name = u"LedSet"}, true,
+         {"Light/zh/LedSet_normal.bmp", "Light/zh/LedSet_over.bmp", "Light/zh/LedSet_down.bmp"}},
+        {{.name = u"Sts", .capitalised = true}, false, {"Sts_Normal.bmp", "Sts_Over.bmp", "Sts_Down.bmp"}},
+        {{.name = u"N640_Main", .capitalised = true}, true,
+         {"zh/N640_Main_Normal.bmp", "zh/N640_Main_Over.bmp", "zh/N640_Main_Down.bmp"}},
+    };
+    for (const Case& c : cases) {
+        const auto files = SheetFiles(c.sheet, c.chinese);
+        for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(files[i].generic_string(), c.files[i]);
+    }
+}
+
 TEST(PageTable, DropsEnterEscapeAndSpaceOnly) {
     for (uint32_t key : {13u, 27u, 32u}) {
         EXPECT_TRUE(IsDroppedPageKey(0x0100, key));

@@ -3,7 +3,7 @@
 // taskbars) of the monitor the window or its owner is on, in screen coordinates, which are
 // negative on a monitor left of or above the primary one.
 
-#include "ui/controls/IrrShape.h"
+#include "ui/controls/Geometry.h"
 
 namespace n640 {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/controls/IrrShape.h"
+#include "ui/controls/Geometry.h"
 
 namespace n640 {
 

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "ui/controls/Geometry.h"
+
 namespace n640 {
 
 class CProgressModel {
@@ -31,8 +33,8 @@ private:
 inline constexpr char16_t kProgressWindowTitle[] = u"ZentuN640ProcessDlg";
 inline constexpr int kProgressBarId = 777;
 inline constexpr int kProgressCloseDelayMs = 500;
-// Bar rectangle in the dialog: left, top, right, bottom.
-inline constexpr int kProgressBarRect[4] = {35, 47, 295, 56};
+// Bar rectangle in the dialog.
+inline constexpr Rect kProgressBarRect{35, 47, 295, 56};
 std::u16string ProgressText(bool chinese);
 
 // A progress message: the bar's new position and whether the dialog closes (at 100).

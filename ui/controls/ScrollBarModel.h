@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "ui/controls/IrrShape.h"
+#include "ui/controls/Geometry.h"
 
 namespace n640 {
 

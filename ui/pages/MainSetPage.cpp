@@ -76,11 +76,9 @@ bool NextSpotHighlight(bool current, bool pointerInside, bool mainWindowInFront)
     return mainWindowInFront ? true : current;
 }
 
-PageRect SpotTestRect(PageRect r) {
+Rect SpotTestRect(const Rect& r) {
     constexpr int kInset = 17;
     return {r.left + kInset, r.top, r.right - kInset, r.bottom};
 }
-
-bool Contains(PageRect r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 } // namespace n640

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "config/ProfileImage.h"
+#include "ui/controls/Geometry.h"
 #include "ui/pages/MainSetModel.h"
 
 namespace n640 {
@@ -67,11 +68,7 @@ private:
 // front; off once the pointer is outside; unchanged when inside but another window is in front.
 bool NextSpotHighlight(bool current, bool pointerInside, bool mainWindowInFront);
 
-struct PageRect {
-    int left, top, right, bottom;
-};
 // The rectangle the spot's rule tests: the button's rectangle narrowed by 17 pixels at both sides.
-PageRect SpotTestRect(PageRect buttonRect);
-bool Contains(PageRect r, int x, int y);
+Rect SpotTestRect(const Rect& buttonRect);
 
 } // namespace n640

@@ -107,11 +107,11 @@ TEST(MainSetPage, SpotHighlightFollowsThePointerWhileTheWindowIsInFront) {
         EXPECT_EQ(NextSpotHighlight(c.current, c.inside, c.front), c.next)
             << c.current << c.inside << c.front;
     }
-    const PageRect r = SpotTestRect({19, 408, 127, 441});
-    EXPECT_FALSE(Contains(r, 35, 420));
-    EXPECT_TRUE(Contains(r, 36, 420));
-    EXPECT_TRUE(Contains(r, 109, 420));
-    EXPECT_FALSE(Contains(r, 110, 420));
+    const Rect r = SpotTestRect({19, 408, 127, 441});
+    EXPECT_FALSE(r.Contains({35, 420}));
+    EXPECT_TRUE(r.Contains({36, 420}));
+    EXPECT_TRUE(r.Contains({109, 420}));
+    EXPECT_FALSE(r.Contains({110, 420}));
 }
 
 } // namespace

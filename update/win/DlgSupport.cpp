@@ -6,8 +6,6 @@
 
 #include <memory>
 
-#include "app/MainWindowModel.h"
-#include "app/win/Services.h"
 #include "config/ProfileStore.h"
 #include "i18n/UiLanguage.h"
 #include "update/SupportPage.h"
@@ -41,15 +39,14 @@ CDlgSupport::CDlgSupport() = default;
 
 CDlgSupport::~CDlgSupport() { StopUpdateCheck(); }
 
-bool CDlgSupport::CreatePage(CServices& services, HWND parent, HBITMAP /*mainSheet*/) {
-    services_ = &services;
-    mainWindow_ = parent;
-    PageArgs args;
-    args.id = kSupportTemplateId;
-    args.rect = kPageRect;
-    args.skinDir = services.InstallDir() / L"skins";
-    if (!CPage::CreatePage(parent, args)) return false;
-    UseLanguageSheets();
+bool CDlgSupport::CreatePage(const SupportPageArgs& args) {
+    if (!args.store || !args.notifier || !args.poster || !args.files || !args.updateCheckEvent) return false;
+    args_ = args;
+    if (!CPage::CreatePage(args.parent, PageArgs{.id = kSupportTemplateId, .rect = args.rect,
+                                                 .skinDir = args.installDir / L"skins",
+                                                 .sheet = {.name = u"support"}}))
+        return false;
+    FollowLanguage();
     CreateControls(SupportControls());
     OnClick(kSupportUpdateButton, [this] {
         if (check_) check_->CheckForUpdate();
@@ -69,12 +66,12 @@ bool CDlgSupport::CreatePage(CServices& services, HWND parent, HBITMAP /*mainShe
                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH,
                                    L"MS Shell Dlg"));
 
-    const UpdateFiles files = UpdateFilesIn(services.InstallDir());
+    const UpdateFiles files = UpdateFilesIn(args.installDir);
     downloader_ = std::make_unique<CHttpDownloader>();
-    UpdatePorts ports{*downloader_, services.Poster(), services.Notifier(), *this, *this, Hwnd(), mainWindow_,
-                      services.Files(), services.Lookup()};
+    UpdatePorts ports{*downloader_, *args.poster, *args.notifier, *this, *this, Hwnd(), args.parent,
+                      *args.files, args.lookup};
     check_ = std::make_unique<CUpdateCheck>(files, UpdateDescriptionAddress(ReadUpdateServer(files.serverSetting)),
-                                            ports, services.UpdateCheckEvent());
+                                            ports, *args.updateCheckEvent);
     check_->SetFirmwareVersion(firmware_);
     check_->Start();
     return true;
@@ -83,15 +80,6 @@ bool CDlgSupport::CreatePage(CServices& services, HWND parent, HBITMAP /*mainShe
 void CDlgSupport::SetFirmwareVersion(const std::u16string& text) {
     firmware_ = text;
     if (check_) check_->SetFirmwareVersion(text);
-}
-
-void CDlgSupport::UseLanguageSheets() {
-    const bool chinese = UiChinese();
-    if (sheetsChinese_ == chinese) return;
-    sheetsChinese_ = chinese;
-    const std::filesystem::path dir = chinese ? SkinDir() / L"zh" : SkinDir();
-    LoadSheets(dir / L"support_normal.bmp", dir / L"support_over.bmp", dir / L"support_down.bmp");
-    Relayout();
 }
 
 void CDlgSupport::StartCheckTimer(uint32_t periodMs) { SetTimer(Hwnd(), kUpdateTimerId, periodMs, nullptr); }
@@ -105,16 +93,16 @@ void CDlgSupport::StartProgram(const std::filesystem::path& program, std::u16str
 
 void CDlgSupport::OnImport() {
     const std::filesystem::path file = AskProfileFile(Hwnd(), false);
-    if (!file.empty()) services_->Store().ImportProfile(file);
+    if (!file.empty()) args_.store->ImportProfile(file);
 }
 
 void CDlgSupport::OnExport() {
     const std::filesystem::path file = AskProfileFile(Hwnd(), true);
-    if (!file.empty()) services_->Store().ExportProfile(file);
+    if (!file.empty()) args_.store->ExportProfile(file);
 }
 
 void CDlgSupport::OnRestoreDefaults() {
-    ConfirmRestoreDefaults(services_->Notifier(), services_->Poster(), mainWindow_, UiChinese());
+    ConfirmRestoreDefaults(*args_.notifier, *args_.poster, args_.parent, UiChinese());
 }
 
 void CDlgSupport::StopUpdateCheck() {
@@ -125,8 +113,8 @@ void CDlgSupport::PaintOver(HDC dc) {
     const HGDIOBJ oldFont = SelectObject(dc, versionFont_.Get());
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColour = SetTextColor(dc, kVersionTextRgb);
-    auto draw = [&](const std::u16string& text, const TextBox& box) {
-        RECT r{box.x, box.y, box.x + box.width, box.y + box.height};
+    auto draw = [&](const std::u16string& text, const Rect& box) {
+        RECT r = ToRect(box);
         DrawTextW(dc, W(text), -1, &r, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
     };
     draw(std::u16string(kDriverVersionText), kDriverVersionBox);
@@ -148,11 +136,11 @@ LRESULT CDlgSupport::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_SHOWWINDOW:
-        if (wParam) UseLanguageSheets();
+        if (wParam) FollowLanguage();
         break;
     case WM_PAINT:
         // A language switch repaints every page: the sheets follow it here.
-        UseLanguageSheets();
+        FollowLanguage();
         break;
     case WM_DESTROY:
         KillTimer(Hwnd(), kUpdateTimerId);

@@ -5,25 +5,43 @@
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
+#include "platform/File.h"
+#include "platform/ManualResetEvent.h"
+#include "platform/Notifier.h"
+#include "platform/Poster.h"
 #include "ui/controls/win/Page.h"
 #include "update/HttpDownloader.h"
 #include "update/UpdateCheck.h"
 
+namespace n640 {
+class CProfileStore;
+}
+
 namespace n640::win {
 
-class CServices;
+// What the page works with; everything outlives the page.
+struct SupportPageArgs {
+    HWND parent = nullptr;                   // the main window: receives the restore and close requests
+    Rect rect{};                             // the page area in the parent
+    std::filesystem::path installDir{};
+    CProfileStore* store = nullptr;          // import and export of the active profile
+    INotifier* notifier = nullptr;
+    IPoster* poster = nullptr;
+    IFiles* files = nullptr;
+    TextLookup lookup{};
+    CManualResetEvent* updateCheckEvent = nullptr;  // the process-wide one
+};
 
 class CDlgSupport : public CPage, private IUpdatePage, private IProgramStarter {
 public:
     CDlgSupport();
     ~CDlgSupport() override;
 
-    // The page at the main window's page area; starts the update-check worker on the services'
-    // UpdateCheckEvent. The worker is stopped and joined when the page's window goes away.
-    bool CreatePage(CServices& services, HWND parent, HBITMAP mainSheet);
+    // Starts the update-check worker on the UpdateCheckEvent. The worker is stopped and joined
+    // when the page's window goes away.
+    bool CreatePage(const SupportPageArgs& args);
     // The mouse's firmware version in decimal, empty when it was not read. Shown at the next paint.
     void SetFirmwareVersion(const std::u16string& text);
     const std::u16string& FirmwareVersion() const { return firmware_; }
@@ -39,16 +57,13 @@ private:
     // IProgramStarter: the shell's "open".
     void StartProgram(const std::filesystem::path& program, std::u16string_view parameter) override;
 
-    void UseLanguageSheets();
     void OnImport();
     void OnExport();
     void OnRestoreDefaults();
     void StopUpdateCheck();
 
-    CServices* services_ = nullptr;
-    HWND mainWindow_ = nullptr;
+    SupportPageArgs args_;
     std::u16string firmware_;
-    std::optional<bool> sheetsChinese_;
     CFontHandle versionFont_;
     std::unique_ptr<CHttpDownloader> downloader_;
     std::unique_ptr<CUpdateCheck> check_;

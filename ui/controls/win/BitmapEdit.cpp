@@ -11,7 +11,7 @@ bool CBitmapEdit::Create(HWND parent, const BitmapEditArgs& a) {
     background_ = a.background;
     onChange = a.onChange;
     onKillFocus = a.onKillFocus;
-    return Create(a.style, RECT{a.rect.left, a.rect.top, a.rect.right, a.rect.bottom}, parent, a.id, a.fontHeight);
+    return Create(a.style, ToRect(a.rect), parent, a.id, a.fontHeight);
 }
 
 std::u16string CBitmapEdit::Text() const {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/controls/IrrShape.h"
+#include "ui/controls/Geometry.h"
 #include "ui/controls/win/Window.h"
 
 namespace n640::win {

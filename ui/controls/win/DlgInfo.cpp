@@ -12,8 +12,6 @@ constexpr int kCancelId = 2;
 constexpr int kCloseId = 3;
 constexpr COLORREF kTextColour = RGB(83, 97, 103);
 
-RECT ToRect(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
-
 } // namespace
 
 CDlgInfo::CDlgInfo(std::u16string text, int mode, bool countdown, HWND owner)

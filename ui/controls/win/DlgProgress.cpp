@@ -56,7 +56,7 @@ void CDlgProgress::Show(HWND owner) {
     const Point at = CentredIn(WorkAreaOf(owner), w, h);  // on the owner's monitor
     SetWindowLongPtrW(Hwnd(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
     SetWindowPos(Hwnd(), nullptr, at.x, at.y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-    const RECT r{kProgressBarRect[0], kProgressBarRect[1], kProgressBarRect[2], kProgressBarRect[3]};
+    const RECT r = ToRect(kProgressBarRect);
     if (!bar_.Hwnd()) bar_.Create(r, Hwnd(), kProgressBarId);
     bar_.SetPictures(r, pictures_->background.get(), pictures_->fill.get());
     bar_.SetReadOnly(true);

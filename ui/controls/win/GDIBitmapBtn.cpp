@@ -22,7 +22,7 @@ bool CGDIBitmapBtn::Create(HWND parent, const BitmapBtnArgs& a) {
     bigFont_ = a.bigFont;
     onClick = a.onClick;
     onPress = a.onPress;
-    if (!Create(a.caption, a.style, RECT{a.rect.left, a.rect.top, a.rect.right, a.rect.bottom}, parent, a.id)) {
+    if (!Create(a.caption, a.style, ToRect(a.rect), parent, a.id)) {
         return false;
     }
     if (!a.tooltipKey.empty()) SetTooltipKey(a.tooltipKey);

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "ui/controls/ButtonLook.h"
-#include "ui/controls/IrrShape.h"
+#include "ui/controls/Geometry.h"
 #include "ui/controls/win/Window.h"
 
 namespace n640::win {

@@ -41,6 +41,7 @@ CListBoxEx::~CListBoxEx() {
 bool CListBoxEx::Create(HWND parent, const ListBoxArgs& a) {
     id_ = a.id;
     renameOn_ = a.rename;
+    renameLimit_ = a.renameLimit;
     onSelChange = a.onSelChange;
     onRenamed = a.onRenamed;
     skinDir_ = a.skinDir.empty() ? ExecutableDir() : a.skinDir;
@@ -165,7 +166,7 @@ void CListBoxEx::OpenEditor(int index) {
         SetWindowLongPtrW(editor_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CListBoxEx::EditorProc)));
     SetWindowPos(editor_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SendMessageW(editor_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
-    SendMessageW(editor_, EM_LIMITTEXT, kRenameLimit, 0);
+    if (renameLimit_ > 0) SendMessageW(editor_, EM_LIMITTEXT, static_cast<WPARAM>(renameLimit_), 0);
     SendMessageW(editor_, EM_SETSEL, 0, -1);
     SetFocus(editor_);
 }

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/controls/IrrShape.h"
+#include "ui/controls/Geometry.h"
 #include "ui/controls/win/SkinScrollBar.h"
 #include "ui/controls/win/Window.h"
 
@@ -22,6 +22,7 @@ struct ListBoxArgs {
     DWORD style = WS_VISIBLE | WS_VSCROLL;
     std::filesystem::path skinDir{};  // InstallDir: the pictures are in its skins folder
     bool rename = false;              // a double click opens the rename editor
+    int renameLimit = 0;              // characters the rename editor takes; 0: the system's limit
     bool skinScroll = true;           // skinned bars (bitmap 166) in place of the list's own
     std::function<void(int index)> onSelChange{};  // on the 1125 its parent receives
     std::function<void(int index)> onRenamed{};    // on the 1136 its parent receives
@@ -43,7 +44,11 @@ public:
     void SetBackground(COLORREF colour, COLORREF selectedColour);
     void SetTextColours(COLORREF colour, COLORREF selectedColour);
     void SetItemHeight(int height);
-    void SetRename(bool on) { renameOn_ = on; }
+    // maxLength: the characters the rename editor takes; 0 leaves the system's limit.
+    void SetRename(bool on, int maxLength = 0) {
+        renameOn_ = on;
+        renameLimit_ = maxLength;
+    }
     void SetNotifyTarget(HWND target, bool use) { if (use) notifyTarget_ = target; }
     void SetSkinDir(const std::filesystem::path& dir) { skinDir_ = dir; }
 
@@ -94,6 +99,7 @@ private:
     int iconWidth_ = 16, iconHeight_ = 16;
     bool iconsOn_ = true;
     bool renameOn_ = false;
+    int renameLimit_ = 0;
     std::filesystem::path skinDir_;
     std::unique_ptr<CSkinScrollWnd> scroll_;
     int bars_ = kSkinVertical;

@@ -53,6 +53,16 @@ void CPage::UseSheets(HBITMAP normal, HBITMAP over, HBITMAP down) {
     Invalidate();
 }
 
+bool CPage::FollowLanguage() {
+    const bool chinese = UiChinese();
+    if (sheetsChinese_ == chinese) return false;
+    sheetsChinese_ = chinese;
+    const auto files = SheetFiles(args_.sheet, chinese);
+    LoadSheets(args_.skinDir / files[0], args_.skinDir / files[1], args_.skinDir / files[2]);
+    Relayout();
+    return true;
+}
+
 SkinSheets CPage::Sheets() const {
     SkinSheets s;
     s.normal = sheets_[0];
@@ -134,7 +144,7 @@ void CPage::Relayout() {
         }
         if (e->button && e->row.kind != ControlKind::Colour) e->button->SetSkin(r, Sheets());
         if (e->slider) {
-            const RECT rr{r.left, r.top, r.right, r.bottom};
+            const RECT rr = ToRect(r);
             e->slider->SetTrackRect(rr);
             e->slider->SetBackground(rr, sheets_[0]);
         }

@@ -1,14 +1,22 @@
 #pragma once
 // The base of every page and of the function chooser: a borderless child window drawn from the
-// page's normal sheet, with its controls created from a table (see PageTable.h). The page cuts
-// each button's looks from its three sheets, gives tooltips their language keys (so ReapplyTexts
-// re-sets them), posts 2053 with a control's hint number while the pointer is over it, drops
-// Enter, Escape and Space aimed at itself or its controls, and routes the notifications of its
-// sliders and lists (2048, 1125, 1136) to their callbacks.
+// page's normal sheet, with its controls created from a table (see PageTable.h).
+//
+// Every page is made the same way: its own <Page>PageArgs hold what it uses, it creates the base
+// with PageArgs (which names its sheets), loads them with FollowLanguage, creates its controls from
+// a constant table, and draws its model with ShowModel. After a language switch FollowLanguage
+// brings the sheets and the layout to the new language; the page then redraws what else depends
+// on it.
+//
+// The page cuts each button's looks from its three sheets, gives tooltips their language keys (so
+// ReapplyTexts re-sets them), posts 2053 with a control's hint number while the pointer is over
+// it, drops Enter, Escape and Space aimed at itself or its controls, and routes the notifications
+// of its sliders and lists (2048, 1125, 1136) to their callbacks.
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -29,8 +37,9 @@ struct PageArgs {
     Rect rect{};                       // in the parent's client coordinates
     DWORD style = WS_CHILD | WS_CLIPCHILDREN;
     DWORD exStyle = WS_EX_CONTROLPARENT;
-    std::filesystem::path skinDir{};   // InstallDir\skins: Slider.png and the list pictures
+    std::filesystem::path skinDir{};   // InstallDir\skins: the sheets, Slider.png and the list pictures
     HWND hintTarget = nullptr;         // receives 2053; the root owner window when null
+    SheetName sheet{};                 // the page's sheets in skinDir, loaded by FollowLanguage
 };
 
 class CPage : public CWindow {
@@ -44,6 +53,11 @@ public:
                     const std::filesystem::path& down);
     // Sheets given by the caller (owned by it, outliving the page) instead of loaded ones.
     void UseSheets(HBITMAP normal, HBITMAP over, HBITMAP down);
+    // The sheets named by PageArgs::sheet in the interface language, unless those are loaded
+    // already; then every control is laid out for that language. True when anything changed.
+    bool FollowLanguage();
+    // The language of the sheets FollowLanguage loaded last.
+    bool SheetsChinese() const { return sheetsChinese_.value_or(false); }
     // normal, over, down and normal again as the disabled look.
     SkinSheets Sheets() const;
     HBITMAP NormalSheet() const { return sheets_[0]; }
@@ -88,6 +102,7 @@ private:
     SkinImage loaded_[3];
     HBITMAP sheets_[3] = {nullptr, nullptr, nullptr};
     std::vector<std::unique_ptr<Entry>> entries_;
+    std::optional<bool> sheetsChinese_;  // nothing loaded by FollowLanguage yet
     bool keyFilter_ = true;
 };
 

@@ -130,7 +130,7 @@ CPngHSliderBar::~CPngHSliderBar() { Destroy(); }
 
 bool CPngHSliderBar::Create(HWND parent, const SliderArgs& a) {
     onChange = a.onChange;
-    const RECT r{a.rect.left, a.rect.top, a.rect.right, a.rect.bottom};
+    const RECT r = ToRect(a.rect);
     if (!Create(a.thumbPicture, r, parent, a.id)) return false;
     SetTrackRect(r);
     SetRange(a.min, a.max);

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "ui/controls/IrrShape.h"
+#include "ui/controls/Geometry.h"
 #include "ui/controls/SliderModel.h"
 #include "ui/controls/win/Window.h"
 

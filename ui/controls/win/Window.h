@@ -8,9 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "ui/controls/IrrShape.h"
+#include "ui/controls/Geometry.h"
 
 namespace n640::win {
+
+// The system's rectangle of a Rect (the same edges, right and bottom exclusive).
+inline RECT ToRect(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 // A control that handles what its parent is told about it: WM_COMMAND, WM_NOTIFY, WM_DRAWITEM,
 // WM_MEASUREITEM, WM_CTLCOLOR* and WM_HSCROLL/WM_VSCROLL reach the parent and are handed back to

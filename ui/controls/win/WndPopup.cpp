@@ -224,7 +224,7 @@ void CMenuEx::DrawContent(HDC dc) {
     const auto& items = model_.Items();
     for (size_t i = 0; i < items.size(); ++i) {
         const PopupMenuItem& item = items[i];
-        RECT r{item.rect.left, item.rect.top, item.rect.right, item.rect.bottom};
+        RECT r = ToRect(item.rect);
         if (item.separator) {
             CBrushHandle fill(CreateSolidBrush(RGB(245, 245, 245)));
             FillRect(dc, &r, fill.Get());

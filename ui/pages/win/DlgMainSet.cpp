@@ -97,15 +97,14 @@ CDlgMainSet::~CDlgMainSet() {
     entry_.reset();
 }
 
-bool CDlgMainSet::CreateMainSetPage(const MainSetPageArgs& args) {
+bool CDlgMainSet::CreatePage(const MainSetPageArgs& args) {
     args_ = args;
     if (!args_.profile || !args_.assignments) return false;
     if (!CPage::CreatePage(args.parent, PageArgs{.id = 103, .rect = args.rect, .skinDir = args.installDir / L"skins",
-                                                 .hintTarget = args.hintTarget}))
+                                                 .hintTarget = args.hintTarget,
+                                                 .sheet = {.name = u"N640_Main", .capitalised = true}}))
         return false;
-    layoutChinese_ = UiChinese() ? 1 : 0;
-    const auto skins = args.installDir / L"skins" / (UiChinese() ? L"zh" : L"");
-    LoadSheets(skins / L"N640_Main_Normal.bmp", skins / L"N640_Main_Over.bmp", skins / L"N640_Main_Down.bmp");
+    FollowLanguage();
     CreateControls(kTable);
     CreateEntry();
     CreateInputButtons();
@@ -121,34 +120,34 @@ bool CDlgMainSet::CreateMainSetPage(const MainSetPageArgs& args) {
     for (int i = 0; i < static_cast<int>(kDpiTable.size()); ++i) {
         OnClick(kDpiFirst + i, [this, i] {
             ClickDpi(*args_.profile, i);
-            ShowView();
+            ShowModel();
         });
     }
     OnClick(kPrecision, [this] {
         model_.ClickPrecision(*args_.profile);
-        ShowView();
+        ShowModel();
     });
     for (int i = 0; i < static_cast<int>(kReportRates.size()); ++i) {
         OnClick(kRateFirst + i, [this, i] {
             model_.ClickRate(*args_.profile, i);
-            ShowView();
+            ShowModel();
         });
     }
     OnClick(kLines, [this] {
         model_.ClickLines(*args_.profile);
-        ShowView();
+        ShowModel();
     });
     OnClick(kScreen, [this] {
         model_.ClickScreen(*args_.profile);
-        ShowView();
+        ShowModel();
     });
     OnClick(kLinesUp, [this] {
         model_.LinesUp(*args_.profile);
-        ShowView();
+        ShowModel();
     });
     OnClick(kLinesDown, [this] {
         model_.LinesDown(*args_.profile);
-        ShowView();
+        ShowModel();
     });
 
     SetTimer(Hwnd(), kSpotTimer, kSpotPeriod, nullptr);
@@ -186,22 +185,18 @@ void CDlgMainSet::LoadLanguageLooks() {
 
 void CDlgMainSet::Refresh() {
     if (!Hwnd()) return;
-    // After a language switch: the other sheets, rectangles and input-button pictures.
-    const int chinese = UiChinese() ? 1 : 0;
-    if (chinese != layoutChinese_) {
-        layoutChinese_ = chinese;
-        const auto skins = args_.installDir / L"skins" / (chinese ? L"zh" : L"");
-        LoadSheets(skins / L"N640_Main_Normal.bmp", skins / L"N640_Main_Over.bmp", skins / L"N640_Main_Down.bmp");
-        Relayout();
-        const Rect e = chinese ? kEntryChinese : kEntryEnglish;
+    // After a language switch: the other sheets and rectangles, then the entry and the
+    // input-button pictures.
+    if (FollowLanguage()) {
+        const Rect e = SheetsChinese() ? kEntryChinese : kEntryEnglish;
         if (entry_) SetWindowPos(entry_->Hwnd(), nullptr, e.left, e.top, e.Width(), e.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
         LoadLanguageLooks();
     }
     model_.Refresh(*args_.profile);
-    ShowView();
+    ShowModel();
 }
 
-void CDlgMainSet::ShowView() {
+void CDlgMainSet::ShowModel() {
     const MainSetView v = model_.View(*args_.profile);
     for (size_t i = 0; i < v.dpiOn.size(); ++i) Button(kDpiFirst + static_cast<int>(i)).SetCheck(v.dpiOn[i]);
     Slider(kPointerSpeedSliderId).SetPos(v.pointerSpeed);
@@ -252,7 +247,7 @@ void CDlgMainSet::EditInput(int input) {
         if (const std::u16string text = WriteBackMessage(outcome, UiChinese()); !text.empty() && args_.notifier)
             args_.notifier->ShowInfo(text);
     }
-    ShowView();
+    ShowModel();
     editingInput_ = -1;
 }
 
@@ -270,21 +265,20 @@ void CDlgMainSet::TickSpots() {
     bool changed = false;
     for (int i = 0; i < kInputCount; ++i) {
         const Rect box = InputBox(i);
-        const PageRect narrowed = SpotTestRect({box.left, box.top, box.right, box.bottom});
-        const bool inside = IsWindowVisible(Hwnd()) && Contains(narrowed, page.x, page.y);
+        const bool inside = IsWindowVisible(Hwnd()) && SpotTestRect(box).Contains({page.x, page.y});
         const bool lit = NextSpotHighlight(spotLit_[static_cast<size_t>(i)], inside, inFront);
         changed |= lit != spotLit_[static_cast<size_t>(i)];
         spotLit_[static_cast<size_t>(i)] = lit;
         // The input buttons hold the pointer while it is over them, so their hint comes from here.
-        if (moved && IsWindowVisible(Hwnd()) && page.x >= box.left - 1 && page.x <= box.right &&
-            page.y >= box.top - 1 && page.y <= box.bottom && inputs_[static_cast<size_t>(i)].Shape().Contains({page.x, page.y})) {
+        if (moved && IsWindowVisible(Hwnd()) && InHintArea(box, {page.x, page.y}) &&
+            inputs_[static_cast<size_t>(i)].Shape().Contains({page.x, page.y})) {
             HWND target = args_.hintTarget ? args_.hintTarget : root;
             PostMessageW(target, msg::ShowHint, 0, kInputHint);
         }
     }
     if (changed) {
         for (const Rect& r : kSpots) {
-            RECT rr{r.left, r.top, r.right, r.bottom};
+            const RECT rr = ToRect(r);
             InvalidateRect(Hwnd(), &rr, FALSE);
         }
     }

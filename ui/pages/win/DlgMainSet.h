@@ -36,7 +36,7 @@ public:
     CDlgMainSet();
     ~CDlgMainSet() override;
 
-    bool CreateMainSetPage(const MainSetPageArgs& args);
+    bool CreatePage(const MainSetPageArgs& args);
     // Loads every control from the active profile (and the layout of the interface language).
     void Refresh();
     // The scroll-lines entry's check: its text becomes the checked number, as does the profile's
@@ -52,7 +52,7 @@ protected:
 private:
     void CreateInputButtons();
     void CreateEntry();
-    void ShowView();
+    void ShowModel();
     void EditInput(int input);
     void TickSpots();
     void LoadLanguageLooks();
@@ -66,7 +66,6 @@ private:
     std::array<bool, kInputCount> spotLit_{};
     POINT lastPointer_{-1, -1};
     int editingInput_ = -1;
-    int layoutChinese_ = -1;       // the interface language the looks were loaded for
 };
 
 } // namespace n640::win

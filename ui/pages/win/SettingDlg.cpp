@@ -43,7 +43,7 @@ constexpr ControlRow kKeyTab[] = {
     {.id = kModifierFirst + 2, .en = {59, 94, 75, 110}, .kind = ControlKind::Check},
     {.id = kModifierFirst + 3, .en = {58, 119, 74, 135}, .kind = ControlKind::Check},
 };
-constexpr RECT kCapturedKeyField{171, 67, 330, 106};
+constexpr Rect kCapturedKeyField{171, 67, 330, 106};
 
 constexpr ControlRow kMacroTab[] = {
     {.id = kCategoryList, .en = {1, 1, 184, 168}, .kind = ControlKind::List},
@@ -88,8 +88,6 @@ void DrawTextIn(HDC dc, const std::u16string& text, RECT r, UINT format) {
     DrawTextW(dc, W(text), static_cast<int>(text.size()), &r, format | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     SelectObject(dc, old);
 }
-
-RECT ToRect(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 void StyleList(CListBoxEx& list, int itemHeight) {
     list.SetBackground(kListBack, kListSelBack);
@@ -327,7 +325,7 @@ void CSettingDlg::PaintFace(HDC dc) {
 
 void CSettingDlg::PaintKeyTab(HDC dc) {
     const uint32_t vk = model_->CapturedKey();
-    if (vk != 0) DrawTextIn(dc, KeyName(vk), kCapturedKeyField, DT_CENTER);
+    if (vk != 0) DrawTextIn(dc, KeyName(vk), ToRect(kCapturedKeyField), DT_CENTER);
 }
 
 void CSettingDlg::PaintAdvancedTab(HDC dc) {

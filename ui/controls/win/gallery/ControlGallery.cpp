@@ -85,7 +85,7 @@ HBITMAP DrawSheet(int look) {
     for (const auto& b : buttons) {
         for (const ControlRow& s : kTable) {
             if (s.id != b.id) continue;
-            RECT r{s.en.left, s.en.top, s.en.right, s.en.bottom};
+            RECT r = ToRect(s.en);
             CBrushHandle f(CreateSolidBrush(faces[look])), k(CreateSolidBrush(rims[look]));
             FillRect(dc, &r, f.Get());
             FrameRect(dc, &r, k.Get());
@@ -124,7 +124,7 @@ public:
         CListBoxEx& list = List(kList);
         list.SetBackground(RGB(0x14, 0x18, 0x20), RGB(0x1e, 0x6f, 0x8f));
         list.SetTextColours(RGB(0xc8, 0xd0, 0xdc), RGB(0xff, 0xff, 0xff));
-        list.SetRename(true);
+        list.SetRename(true, static_cast<int>(kMacroNameMaxLength));
         for (int i = 1; i <= 40; ++i) {
             const uint32_t kind = static_cast<uint32_t>(2 + (i - 1) % 3);
             list.AddItem(kind, u"Entry " + Utf8ToUtf16(std::to_string(i)), static_cast<uint32_t>(i));
