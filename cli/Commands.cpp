@@ -25,7 +25,7 @@
 #include "macro/MacroLibrary.h"
 #include "platform/File.h"
 #include "platform/Text.h"
-#include "ui/pages/MainSetModel.h"
+#include "config/ProfileEdits.h"
 
 namespace n640::cli {
 

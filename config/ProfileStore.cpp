@@ -3,9 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "functions/FunctionModel.h"
-#include "functions/KeyNames.h"
-#include "functions/SoftwareFunctions.h"
+#include "config/FunctionType.h"
+#include "config/SoftwareAction.h"
 #include "i18n/UiLanguage.h"
 #include "platform/Text.h"
 

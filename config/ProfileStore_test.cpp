@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "functions/FunctionModel.h"
+#include "config/FunctionType.h"
 #include "i18n/UiLanguage.h"
 #include "testing/RecordingNotifier.h"
 #include "testing/ScriptedFiles.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <thread>
 
-#include "device/win/DeviceIds.h"
+#include "device/DeviceIds.h"
 #include "testing/LinkFixture.h"
 
 namespace n640 {

@@ -13,7 +13,7 @@ extern "C" {
 
 #include "device/PlatformHid.h"
 #include "device/USBDriver.h"
-#include "device/win/DeviceIds.h"
+#include "device/DeviceIds.h"
 #include "platform/Text.h"
 
 namespace n640 {
