@@ -135,9 +135,9 @@ int CmdDevices(CSession& s) {
             // Open takes a read and a write handle; the interface is used only when both open.
             bool accessDenied = false;
             auto read = hid->Open(path, HidAccess::Read);
-            if (!read) accessDenied = hid->LastError().open == HidOpenError::AccessDenied;
+            if (!read) accessDenied = hid->LastError().open == Failure::AccessDenied;
             auto write = hid->Open(path, HidAccess::Write);
-            if (!write) accessDenied = accessDenied || hid->LastError().open == HidOpenError::AccessDenied;
+            if (!write) accessDenied = accessDenied || hid->LastError().open == Failure::AccessDenied;
             if (read && write) {
                 use = "  <- used";
                 useWord = "used";
@@ -439,7 +439,7 @@ int CmdSet(CSession& s) {
     MacroAssignments assignments{};
     if (slot >= 0) {
         info = std::make_unique<ConfigInfo>();
-        if (CProfileStore::ReadSlotTable(s.files(), infoPath, *info) == FileStatus::Ok) {
+        if (CProfileStore::ReadSlotTable(s.files(), infoPath, *info) == Failure::None) {
             std::copy(std::begin(info->slots[slot].macroIds), std::end(info->slots[slot].macroIds), assignments.begin());
         }
     }
@@ -629,7 +629,7 @@ int CmdMacros(CSession& s) {
         }
         const uint32_t deleted = record->id;
         if (!lib->DeleteMacro(deleted)) {
-            return Fail(s, WriteFailureText(s, lib->FilePath(), FileStatus::Failed) + "; the macro was not deleted");
+            return Fail(s, WriteFailureText(s, lib->FilePath(), Failure::Other) + "; the macro was not deleted");
         }
         if (lib->Find(deleted) != nullptr) return Fail(s, "the macro was not deleted");
         s.out() << "deleted macro " << Hex32(deleted) << "\n";
@@ -653,7 +653,7 @@ int CmdMacros(CSession& s) {
             std::fill(std::begin(r.name), std::end(r.name), u'\0');
             std::copy(name.begin(), name.end(), r.name);
             if (!lib->SaveMacroLibrary()) {
-                return Fail(s, WriteFailureText(s, lib->FilePath(), FileStatus::Failed) + "; the macro was not renamed");
+                return Fail(s, WriteFailureText(s, lib->FilePath(), Failure::Other) + "; the macro was not renamed");
             }
             s.out() << "renamed macro " << Hex32(r.id) << " to \"" << Utf8(MacroName(r)) << "\"\n";
             return kExitOk;

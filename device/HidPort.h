@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Failure.h"
+
 namespace n640 {
 
 // USB vendor and product id of a HID interface.
@@ -42,19 +44,11 @@ enum class HidWriteStatus {
     Failed,   // the write failed
 };
 
-// Why an open failed; the command-line tool turns AccessDenied into a hint about permissions.
-enum class HidOpenError {
-    None,
-    NotFound,
-    AccessDenied,
-    Other,
-};
-
 // Why a call of the link failed: the text names the failed call and gives the system's reason
-// ("write (output report): Broken pipe"); open is the kind of failure when the call was an open
-// (None otherwise).
+// ("write (output report): Broken pipe"); open is the kind of failure (platform/Failure.h) when
+// the call was an open or a probe (None otherwise).
 struct HidError {
-    HidOpenError open = HidOpenError::None;
+    Failure open = Failure::None;
     std::string text;
 };
 

@@ -11,6 +11,7 @@
 
 #include "i18n/UiLanguage.h"
 #include "platform/Text.h"
+#include "testing/TempDir.h"
 
 namespace n640 {
 namespace {
@@ -24,14 +25,9 @@ std::u16string AssetsDir() {
 // A folder laid out like InstallDir, removed at the end.
 class FakeInstall {
 public:
-    FakeInstall() : dir_(std::filesystem::temp_directory_path() / "n640_i18n_install") {
-        std::filesystem::remove_all(dir_);
+    FakeInstall() {
         std::filesystem::create_directories(dir_ / "Language");
         std::filesystem::create_directories(dir_ / "skins");
-    }
-    ~FakeInstall() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
     void Write(const std::string& relative, const std::string& bytes) const {
         std::ofstream(dir_ / relative, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -39,7 +35,8 @@ public:
     std::u16string Dir() const { return dir_.u16string(); }
 
 private:
-    std::filesystem::path dir_;
+    testing::CTempDir temp_;
+    std::filesystem::path dir_ = temp_.path();
 };
 
 std::string LanguageFile(const std::string& texts) {

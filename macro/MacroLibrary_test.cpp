@@ -185,7 +185,7 @@ TEST_F(MacroLibraryTest, DeferredSavingWritesOnceWhenAskedAndNeverWaits) {
     EXPECT_EQ(ReadBytes(File()), empty);
 
     // A write that fails stays pending.
-    files.failWrites[File()] = FileStatus::AccessDenied;
+    files.failWrites[File()] = Failure::AccessDenied;
     EXPECT_FALSE(library->SaveIfChanged());
     EXPECT_TRUE(library->Unsaved());
     files.failWrites.clear();
@@ -252,7 +252,7 @@ TEST_F(MacroLibraryTest, MissingFileAtLoadAndAtSave) {
     // Access denied when creating it: the second message, nothing written.
     notifier.boxes.clear();
     std::filesystem::remove(File());
-    files.failWrites[TemporaryFileFor(File())] = FileStatus::AccessDenied;
+    files.failWrites[TemporaryFileFor(File())] = Failure::AccessDenied;
     library->DeleteMacro(0x15000001);
     EXPECT_EQ(notifier.Texts(), (std::vector<std::u16string>{u"Info: Missing " + File().u16string(), u"Info: Denied (4)"}));
     EXPECT_FALSE(std::filesystem::exists(File()));
@@ -261,7 +261,7 @@ TEST_F(MacroLibraryTest, MissingFileAtLoadAndAtSave) {
     notifier.boxes.clear();
     files.failWrites.clear();
     WriteBytes(File(), std::vector<uint8_t>{1, 2, 3});
-    files.failWrites[File()] = FileStatus::AccessDenied;
+    files.failWrites[File()] = Failure::AccessDenied;
     EXPECT_FALSE(library->SaveMacroLibrary());
     EXPECT_TRUE(notifier.boxes.empty());
     EXPECT_EQ(ReadBytes(File()), (std::vector<uint8_t>{1, 2, 3}));

@@ -73,7 +73,7 @@ TEST_F(FakeSysfs, DiscoveryFindsTheVendorInterface) {
     CRecordingClock clock(log);
     CUSBDriver link(hid, clock);
     EXPECT_FALSE(link.Open());
-    EXPECT_EQ(link.LastError().open, HidOpenError::NotFound);
+    EXPECT_EQ(link.LastError().open, Failure::NotFound);
 
     // A node that can be opened (a plain file here) is opened for both handles.
     Write(root / "dev" / "hidraw10", "");
@@ -84,11 +84,11 @@ TEST_F(FakeSysfs, DiscoveryFindsTheVendorInterface) {
 }
 
 TEST(HidrawOpen, ErrorReasons) {
-    EXPECT_EQ(HidOpenErrorOfErrno(EACCES), HidOpenError::AccessDenied);
-    EXPECT_EQ(HidOpenErrorOfErrno(EPERM), HidOpenError::AccessDenied);
-    EXPECT_EQ(HidOpenErrorOfErrno(ENOENT), HidOpenError::NotFound);
-    EXPECT_EQ(HidOpenErrorOfErrno(ENODEV), HidOpenError::NotFound);
-    EXPECT_EQ(HidOpenErrorOfErrno(EBUSY), HidOpenError::Other);
+    EXPECT_EQ(FailureOfErrno(EACCES), Failure::AccessDenied);
+    EXPECT_EQ(FailureOfErrno(EPERM), Failure::AccessDenied);
+    EXPECT_EQ(FailureOfErrno(ENOENT), Failure::NotFound);
+    EXPECT_EQ(FailureOfErrno(ENODEV), Failure::NotFound);
+    EXPECT_EQ(FailureOfErrno(EBUSY), Failure::Other);
 }
 
 TEST_F(FakeSysfs, PermissionDeniedIsReportedAsSuch) {
@@ -101,7 +101,7 @@ TEST_F(FakeSysfs, PermissionDeniedIsReportedAsSuch) {
     CRecordingClock clock(log);
     CUSBDriver link(hid, clock);
     EXPECT_FALSE(link.Open());
-    EXPECT_EQ(link.LastError().open, HidOpenError::AccessDenied);
+    EXPECT_EQ(link.LastError().open, Failure::AccessDenied);
     EXPECT_EQ(link.LastError().text,
               "open (" + (root / "dev").string() + "/hidraw0): " + std::generic_category().message(EACCES));
 }
@@ -153,18 +153,18 @@ TEST_F(FakeSysfs, FailedProbesSayWhy) {
     struct Case {
         const char* what;
         std::function<bool()> probe;
-        HidOpenError kind;
+        Failure kind;
         std::vector<std::string> said;
     };
     const Case cases[] = {
-        {"no sysfs entry", [&] { return hid.Attributes("/dev/hidraw9").has_value(); }, HidOpenError::NotFound,
+        {"no sysfs entry", [&] { return hid.Attributes("/dev/hidraw9").has_value(); }, Failure::NotFound,
          {"read (", "hidraw9/device/uevent): ", "No such file or directory"}},
-        {"uevent without ids", [&] { return hid.Attributes("/dev/hidraw4").has_value(); }, HidOpenError::Other,
+        {"uevent without ids", [&] { return hid.Attributes("/dev/hidraw4").has_value(); }, Failure::Other,
          {"hidraw4/device/uevent): no HID_ID line"}},
-        {"no descriptor", [&] { return hid.FeatureValueCaps("/dev/hidraw5").has_value(); }, HidOpenError::Other,
+        {"no descriptor", [&] { return hid.FeatureValueCaps("/dev/hidraw5").has_value(); }, Failure::Other,
          {"report descriptor (/dev/hidraw5): neither"}},
         {"malformed descriptor", [&] { return hid.FeatureValueCaps("/dev/hidraw6").has_value(); },
-         HidOpenError::Other, {"report descriptor (/dev/hidraw6): not a valid report descriptor"}},
+         Failure::Other, {"report descriptor (/dev/hidraw6): not a valid report descriptor"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
