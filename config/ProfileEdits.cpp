@@ -8,11 +8,6 @@
 
 namespace n640 {
 
-static_assert(static_cast<int>(ChoiceKind::Combination) == kTypeCombination);
-static_assert(static_cast<int>(ChoiceKind::Macro) == kTypeMacro);
-static_assert(static_cast<int>(ChoiceKind::Software) == kTypeSoftware);
-static_assert(static_cast<int>(ChoiceKind::Disable) == kTypeDisable);
-
 namespace {
 
 // dpiLevels and the seven reserved ints after them are cleared before the levels are rewritten.

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/FunctionType.h"
 #include "config/ProfileImage.h"
 #include "macro/MacroRecord.h"
 
@@ -54,11 +55,11 @@ bool TranslateDefaultLabel(ButtonRecord& record, bool chinese);
 
 // What the chooser chose. The values are the function types the input's record then keeps.
 enum class ChoiceKind : int {
-    Function = 0,       // a basic function or the default setting: value is its function type
-    Combination = 5,    // value is the combination code
-    Macro = 6,          // value is the macro id
-    Software = 19,      // value is the software function's code
-    Disable = 121,
+    Function = 0,                   // a basic function or the default setting: value is its function type
+    Combination = kTypeCombination, // value is the combination code
+    Macro = kTypeMacro,             // value is the macro id
+    Software = kTypeSoftware,       // value is the software function's code
+    Disable = kTypeDisable,
 };
 
 // The chooser's result.
