@@ -4,8 +4,8 @@
 
 #include "device/ApplyWorker.h"
 #include "device/sim/SimulatedMouse.h"
-#include "device/win/DeviceIds.h"
-#include "ui/pages/MainSetModel.h"
+#include "device/DeviceIds.h"
+#include "config/ProfileEdits.h"
 
 namespace n640 {
 

@@ -4,7 +4,7 @@
 
 #include "device/ApplyWorker.h"
 #include "testing/RecordingClock.h"
-#include "ui/pages/MainSetModel.h"
+#include "config/ProfileEdits.h"
 
 namespace n640 {
 namespace {

@@ -57,7 +57,7 @@ bool LoadRules(CSession& s, CAppProfiles& rules) {
         return false;
     case CAppProfiles::LoadResult::Failed: break;
     }
-    s.err() << "cannot read " << Quoted(file) << ": " << Utf8(s.files().LastError()) << "\n";
+    s.err() << "cannot read " << Quoted(file) << ": " << s.files().LastError() << "\n";
     return false;
 }
 
@@ -219,7 +219,7 @@ private:
 // The active slot (1..5) of ConfigInfo.cfg; 0 when none is.
 int ActiveSlot(CSession& s) {
     ConfigInfo table;
-    if (CProfileStore::ReadSlotTable(s.files(), CProfileStore::ConfigInfoPathIn(s.DataDir()), table) != FileStatus::Ok)
+    if (CProfileStore::ReadSlotTable(s.files(), CProfileStore::ConfigInfoPathIn(s.DataDir()), table) != Failure::None)
         return 0;
     for (int i = 0; i < kSlotCount; ++i) {
         if (IsSelectedSlot(table.slots[i])) return i + 1;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "macro/MacroRecord.h"
+#include "testing/TempDir.h"
 
 namespace {
 
@@ -39,17 +40,11 @@ std::string ReadAll(const fs::path& p) {
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("n640ctl-test-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         data_ = dir_ / "data";
     }
     void TearDown() override {
-        std::error_code ec;
         if (::geteuid() == 0) std::system(("chattr -i '" + (data_ / "Profile").string() + "' 2>/dev/null").c_str());
-        fs::permissions(data_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir_, ec);
+        // The folder itself goes with temp_, which gives write access back first.
     }
 
     // Runs the tool with the data directory and the simulated mouse of this test unless the
@@ -66,7 +61,8 @@ protected:
         return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(out), ReadAll(err)};
     }
 
-    fs::path dir_;
+    n640::testing::CTempDir temp_;
+    fs::path dir_ = temp_.path();
     fs::path data_;
 };
 

@@ -27,7 +27,7 @@
 #include "macro/MacroLibrary.h"
 #include "platform/File.h"
 #include "platform/Text.h"
-#include "ui/pages/MainSetModel.h"
+#include "config/ProfileEdits.h"
 
 namespace n640::cli {
 
@@ -137,9 +137,9 @@ int CmdDevices(CSession& s) {
             // Open takes a read and a write handle; the interface is used only when both open.
             bool accessDenied = false;
             auto read = hid->Open(path, HidAccess::Read);
-            if (!read) accessDenied = hid->LastError().open == HidOpenError::AccessDenied;
+            if (!read) accessDenied = hid->LastError().open == Failure::AccessDenied;
             auto write = hid->Open(path, HidAccess::Write);
-            if (!write) accessDenied = accessDenied || hid->LastError().open == HidOpenError::AccessDenied;
+            if (!write) accessDenied = accessDenied || hid->LastError().open == Failure::AccessDenied;
             if (read && write) {
                 use = "  <- used";
                 useWord = "used";
@@ -441,7 +441,7 @@ int CmdSet(CSession& s) {
     MacroAssignments assignments{};
     if (slot >= 0) {
         info = std::make_unique<ConfigInfo>();
-        if (CProfileStore::ReadSlotTable(s.files(), infoPath, *info) == FileStatus::Ok) {
+        if (CProfileStore::ReadSlotTable(s.files(), infoPath, *info) == Failure::None) {
             std::copy(std::begin(info->slots[slot].macroIds), std::end(info->slots[slot].macroIds), assignments.begin());
         }
     }
@@ -653,7 +653,7 @@ int CmdMacrosDelete(CSession& s, CMacroLibrary& lib) {
     }
     const uint32_t deleted = record->id;
     if (!lib.DeleteMacro(deleted)) {
-        return Fail(s, WriteFailureText(s, lib.FilePath(), FileStatus::Failed) + "; the macro was not deleted");
+        return Fail(s, WriteFailureText(s, lib.FilePath(), Failure::Other) + "; the macro was not deleted");
     }
     if (lib.Find(deleted) != nullptr) return Fail(s, "the macro was not deleted");
     s.out() << "deleted macro " << Hex32(deleted) << "\n";
@@ -680,7 +680,7 @@ int CmdMacrosRename(CSession& s, CMacroLibrary& lib) {
         s.out() << "renamed macro " << Hex32(*id) << " to \"" << Utf8(name) << "\"\n";
         return kExitOk;
     case MacroRename::NotSaved:
-        return Fail(s, WriteFailureText(s, lib.FilePath(), FileStatus::Failed) + "; the macro was not renamed");
+        return Fail(s, WriteFailureText(s, lib.FilePath(), Failure::Other) + "; the macro was not renamed");
     case MacroRename::NotFound:
         return Fail(s, "there is no macro with the id " + Hex32(*id));
     case MacroRename::InvalidName:  // refused above, with its reason

@@ -16,6 +16,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Help.h"
+#include "testing/TempDir.h"
 
 namespace n640::cli {
 namespace {
@@ -53,16 +54,10 @@ std::vector<std::string> Sorted(std::vector<std::string> words) {
 class DocsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("n640ctl-docs-test-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
         std::ofstream(dir_ / "completion") << BashCompletion();
         std::ofstream(dir_ / "n640ctl.1") << ManPage("9.8.7", "2026-12-13");
         fs::create_directories(dir_ / "files" / "sub");
         std::ofstream(dir_ / "files" / "p1.cfg") << "x";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
 
     // What bash completes for the command line, the last word being the one completed.
@@ -77,7 +72,8 @@ protected:
         return Words(r.out);
     }
 
-    fs::path dir_;
+    testing::CTempDir temp_;
+    fs::path dir_ = temp_.path();
 };
 
 TEST_F(DocsTest, EveryCommandOfTheTableIsInTheManualPageAndTheCompletion) {

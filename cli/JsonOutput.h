@@ -9,7 +9,7 @@
 
 #include "config/ProfileImage.h"
 #include "device/sim/SimulatedMouse.h"
-#include "ui/pages/MainSetModel.h"
+#include "config/ProfileEdits.h"
 
 namespace n640::cli {
 

@@ -8,7 +8,7 @@
 
 #include "config/ProfileImage.h"
 #include "macro/MacroRecord.h"
-#include "ui/pages/MainSetModel.h"
+#include "config/ProfileEdits.h"
 
 namespace n640::cli {
 

@@ -332,9 +332,9 @@ bool CSession::EnsureDataDir() {
     const bool replaceable = !existed || (empty && entry.type() == fs::file_type::directory &&
                                            !fs::equivalent(target, fs::current_path(ec), ec));
     if (replaceable) {
-        const FileStatus created = files().CreateDirectories(target.parent_path());
-        if (created != FileStatus::Ok) {
-            err_ << "cannot create the data directory " << dataDir_.string() << ": " << Utf8(files().LastError()) << "\n";
+        const Failure created = files().CreateDirectories(target.parent_path());
+        if (created != Failure::None) {
+            err_ << "cannot create the data directory " << dataDir_.string() << ": " << files().LastError() << "\n";
             return false;
         }
         RemoveLeftStaging(target.parent_path());
@@ -449,7 +449,7 @@ CMacroLibrary* CSession::Library() {
         const int reported = notifier_.Count();
         if (!library_->LoadMacroLibrary()) {
             if (notifier_.Count() == reported) {
-                err_ << "cannot read " << Quoted(library_->FilePath()) << ": " << Utf8(files().LastError()) << "\n";
+                err_ << "cannot read " << Quoted(library_->FilePath()) << ": " << files().LastError() << "\n";
             }
             return nullptr;
         }
@@ -510,7 +510,7 @@ CUSBDriver* CSession::OpenMouse() {
     if (Hid() == nullptr) return nullptr;
     link_ = std::make_unique<CUSBDriver>(*hid_, clock());
     if (!link_->Create() || !link_->Open()) {
-        if (link_->LastError().open == HidOpenError::AccessDenied) {
+        if (link_->LastError().open == Failure::AccessDenied) {
             err_ << "the mouse was found but access was denied. Install the udev rule and plug the mouse in again:\n"
                     "  sudo install -m 644 cli/70-n640.rules /etc/udev/rules.d/ && sudo udevadm control --reload\n";
         } else {
@@ -583,17 +583,17 @@ std::string Quoted(const fs::path& p) {
 // Reads a profile file as the driver does: a short file reads as zero-filled, a long one only up to
 // the record; the magic decides whether it is a profile.
 bool ReadProfileFile(CSession& s, const fs::path& file, ProfileImage& image) {
-    const FileStatus status = ReadProfileImage(s.files(), file, image);
-    if (status == FileStatus::NotFound) {
+    const Failure status = ReadProfileImage(s.files(), file, image);
+    if (status == Failure::NotFound) {
         s.err() << "cannot open " << Quoted(file) << ": no such file\n";
         return false;
     }
-    if (status == FileStatus::AccessDenied) {
+    if (status == Failure::AccessDenied) {
         s.err() << "cannot open " << Quoted(file) << ": access denied\n";
         return false;
     }
-    if (status != FileStatus::Ok) {
-        s.err() << "cannot read " << Quoted(file) << ": " << Utf8(s.files().LastError()) << "\n";
+    if (status != Failure::None) {
+        s.err() << "cannot read " << Quoted(file) << ": " << s.files().LastError() << "\n";
         return false;
     }
     if (image.magic != kProfileMagic) {
@@ -603,19 +603,19 @@ bool ReadProfileFile(CSession& s, const fs::path& file, ProfileImage& image) {
     return true;
 }
 
-std::string WriteFailureText(CSession& s, const fs::path& file, FileStatus status) {
+std::string WriteFailureText(CSession& s, const fs::path& file, Failure status) {
     std::string text = "cannot write " + Quoted(file) + ": ";
-    text += status == FileStatus::AccessDenied ? "access denied"
-            : status == FileStatus::NotFound   ? "the folder does not exist"
+    text += status == Failure::AccessDenied ? "access denied"
+            : status == Failure::NotFound   ? "the folder does not exist"
                                                : "the write failed";
-    const std::string reason = Utf8(s.files().LastError());
+    const std::string reason = s.files().LastError();
     if (!reason.empty()) text += " (" + reason + ")";
     return text;
 }
 
 bool WriteFile(CSession& s, const fs::path& file, const void* data, size_t size) {
-    const FileStatus status = WriteFileReplacing(s.files(), file, data, size);
-    if (status == FileStatus::Ok) return true;
+    const Failure status = WriteFileReplacing(s.files(), file, data, size);
+    if (status == Failure::None) return true;
     s.err() << WriteFailureText(s, file, status) << "; the file was left as it was\n";
     return false;
 }

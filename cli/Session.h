@@ -162,6 +162,6 @@ bool ReadProfileFile(CSession& s, const std::filesystem::path& file, ProfileImag
 // Writes a whole file safely (the old one stays when the write fails). False after a message.
 bool WriteFile(CSession& s, const std::filesystem::path& file, const void* data, size_t size);
 // The message for a failed write of file: what failed and the system's reason.
-std::string WriteFailureText(CSession& s, const std::filesystem::path& file, FileStatus status);
+std::string WriteFailureText(CSession& s, const std::filesystem::path& file, Failure status);
 
 } // namespace n640::cli

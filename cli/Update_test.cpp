@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "cli/TerminalText.h"
+#include "testing/TempDir.h"
 #include "update/Sha256.h"
 
 extern char** environ;
@@ -72,9 +73,6 @@ struct Options {
 class UpdateCliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("n640ctl-update-test-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
         fs::create_directories(www_ = dir_ / "www");
         fs::create_directories(dl_ = dir_ / "dl");
         const char* source = std::getenv("N640_SOURCE_DIR");
@@ -89,8 +87,6 @@ protected:
     void TearDown() override {
         if (pid_ > 0) ::kill(pid_, SIGTERM);
         if (server_ != nullptr) ::pclose(server_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
 
     fs::path DescriptionFile() const { return www_ / "software" / "n640" / "update.xml"; }
@@ -176,7 +172,8 @@ protected:
         return Check({"--download", target.string()}, o);
     }
 
-    fs::path dir_, www_, dl_;
+    n640::testing::CTempDir temp_;
+    fs::path dir_ = temp_.path(), www_, dl_;
     FILE* server_ = nullptr;
     int port_ = 0;
     int pid_ = 0;

@@ -234,16 +234,16 @@ CAppProfiles::LoadResult CAppProfiles::Load(IFiles& files, const std::filesystem
     out = CAppProfiles();
     std::string bytes(kAppProfilesMaxBytes + 1, '\0');
     size_t got = 0;
-    const FileStatus status = files.Read(file, bytes.data(), bytes.size(), &got);
-    if (status == FileStatus::NotFound) return LoadResult::Missing;
-    if (status != FileStatus::Ok) return LoadResult::Failed;
+    const Failure status = files.Read(file, bytes.data(), bytes.size(), &got);
+    if (status == Failure::NotFound) return LoadResult::Missing;
+    if (status != Failure::None) return LoadResult::Failed;
     if (got > kAppProfilesMaxBytes) return LoadResult::TooLarge;
     bytes.resize(got);
     out = Parse(bytes);
     return LoadResult::Ok;
 }
 
-FileStatus CAppProfiles::Save(IFiles& files, const std::filesystem::path& file) const {
+Failure CAppProfiles::Save(IFiles& files, const std::filesystem::path& file) const {
     const std::string text = Text();
     return WriteFileReplacing(files, file, text.data(), text.size());
 }

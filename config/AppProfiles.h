@@ -105,7 +105,7 @@ public:
         Failed,    // any other read failure (the files port has the reason)
     };
     static LoadResult Load(IFiles& files, const std::filesystem::path& file, CAppProfiles& out);
-    FileStatus Save(IFiles& files, const std::filesystem::path& file) const;
+    Failure Save(IFiles& files, const std::filesystem::path& file) const;
 
     std::vector<AppRule> Rules() const;
     std::optional<int> DefaultSlot() const;

@@ -232,7 +232,7 @@ TEST(AppProfilesFile, LoadAndSave) {
     testing::CTempDir dir;
     const auto file = CAppProfiles::PathIn(dir.path());
     ASSERT_TRUE(p.Link(AppRuleKind::Title, u"Ünïcödé *", 2));
-    ASSERT_EQ(p.Save(CSystemFiles::Instance(), file), FileStatus::Ok);
+    ASSERT_EQ(p.Save(CSystemFiles::Instance(), file), Failure::None);
     CAppProfiles back;
     ASSERT_EQ(CAppProfiles::Load(CSystemFiles::Instance(), file, back), CAppProfiles::LoadResult::Ok);
     EXPECT_EQ(back.Text(), "title Ünïcödé * = 2\n");

@@ -3,9 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "functions/FunctionModel.h"
-#include "functions/KeyNames.h"
-#include "functions/SoftwareFunctions.h"
+#include "config/FunctionType.h"
+#include "config/SoftwareAction.h"
 #include "i18n/UiLanguage.h"
 #include "platform/Text.h"
 
@@ -58,7 +57,7 @@ std::filesystem::path CProfileStore::ProfilePathIn(const std::filesystem::path& 
     return dataDir / "Profile" / ("Profile" + std::to_string(slot + 1) + ".cfg");
 }
 
-FileStatus CProfileStore::ReadSlotTable(IFiles& files, const std::filesystem::path& file, ConfigInfo& table) {
+Failure CProfileStore::ReadSlotTable(IFiles& files, const std::filesystem::path& file, ConfigInfo& table) {
     std::memset(&table, 0, sizeof table);
     size_t got = 0;
     return files.Read(file, &table, sizeof table, &got);
@@ -83,10 +82,10 @@ bool CProfileStore::IsSlotSelected(int slot) const {
 void CProfileStore::LoadSlots() {
     const std::filesystem::path infoPath = ConfigInfoPath();
     ConfigInfo table;
-    const FileStatus status = ReadSlotTable(files_, infoPath, table);
-    if (status == FileStatus::Ok) {
+    const Failure status = ReadSlotTable(files_, infoPath, table);
+    if (status == Failure::None) {
         slots_ = table;
-    } else if (status == FileStatus::NotFound) {
+    } else if (status == Failure::NotFound) {
         notifier_.ShowInfo(FormatMessageText(text::kFailedToOpen, PathText(infoPath)));
     }
 
@@ -117,7 +116,7 @@ void CProfileStore::LoadSlots() {
     std::memcpy(assignments_.data(), slots_.slots[chosen].macroIds, sizeof slots_.slots[chosen].macroIds);
 }
 
-FileStatus ReadProfileImage(IFiles& files, const std::filesystem::path& file, ProfileImage& image) {
+Failure ReadProfileImage(IFiles& files, const std::filesystem::path& file, ProfileImage& image) {
     image = ZeroProfileImage();
     size_t got = 0;
     return files.Read(file, &image, sizeof image, &got);
@@ -125,17 +124,17 @@ FileStatus ReadProfileImage(IFiles& files, const std::filesystem::path& file, Pr
 
 int CProfileStore::LoadProfile(const std::filesystem::path& file, bool reportMissing) {
     auto image = std::make_unique<ProfileImage>();
-    const FileStatus status = ReadProfileImage(files_, file, *image);
-    if (status == FileStatus::Ok) {
+    const Failure status = ReadProfileImage(files_, file, *image);
+    if (status == Failure::None) {
         profile_ = *image;
         if (profile_.magic == kProfileMagic) return kProfileLoaded;
         notifier_.ShowSystemInfo(FormatMessageText(text::kInvalidProfile, PathText(file)));
         return kProfileInvalid;
     }
-    if (reportMissing && status == FileStatus::NotFound) {
+    if (reportMissing && status == Failure::NotFound) {
         notifier_.ShowInfo(FormatMessageText(text::kFailedToOpen, PathText(file)));
         WriteDefaultProfile(file);
-    } else if (reportMissing && status == FileStatus::Failed) {
+    } else if (reportMissing && status == Failure::Other) {
         // There but unreadable (a pipe or a device in the file's place, a read error): no profile.
         notifier_.ShowSystemInfo(FormatMessageText(text::kInvalidProfile, PathText(file)));
     }
@@ -148,15 +147,15 @@ bool CProfileStore::WriteDefaultProfile(const std::filesystem::path& file) {
     files_.CreateDirectories(dataDir_ / "Profile");
     auto image = std::make_unique<ProfileImage>();
     BuildDefaultProfile(image.get());
-    const FileStatus status = WriteFileReplacing(files_, file, image.get(), sizeof(ProfileImage));
-    if (status == FileStatus::Ok) {
+    const Failure status = WriteFileReplacing(files_, file, image.get(), sizeof(ProfileImage));
+    if (status == Failure::None) {
         profile_ = *image;
         defaultWritten_ = true;
         return true;
     }
     failedFile_ = file;
     failedStatus_ = status;
-    if (status == FileStatus::AccessDenied) notifier_.ShowInfo(Text("str_msg4"));
+    if (status == Failure::AccessDenied) notifier_.ShowInfo(Text("str_msg4"));
     return false;
 }
 
@@ -183,14 +182,14 @@ bool CProfileStore::SelectProfile(int slot) {
     return true;
 }
 
-void CProfileStore::ShowSaveFailure(FileStatus status, const std::filesystem::path& file) {
-    if (status != FileStatus::Ok) {
+void CProfileStore::ShowSaveFailure(Failure status, const std::filesystem::path& file) {
+    if (status != Failure::None) {
         failedFile_ = file;
         failedStatus_ = status;
     }
-    if (status == FileStatus::NotFound)
+    if (status == Failure::NotFound)
         notifier_.ShowSystemInfo(FormatMessageText(Text("str_msg2"), PathText(file)));
-    else if (status == FileStatus::AccessDenied)
+    else if (status == Failure::AccessDenied)
         notifier_.ShowSystemInfo(Text("str_msg5"));
 }
 
@@ -198,13 +197,13 @@ bool CProfileStore::SaveActiveProfile() {
     ProfileSlot& slot = slots_.slots[activeSlot_];
     std::memcpy(slot.macroIds, assignments_.data(), sizeof slot.macroIds);
     const std::filesystem::path file = ProfilePath(activeSlot_);
-    const FileStatus status = WriteFileReplacing(files_, file, &profile_, sizeof profile_);
+    const Failure status = WriteFileReplacing(files_, file, &profile_, sizeof profile_);
     ShowSaveFailure(status, file);
     // The slot table is written also after a failed profile write (the selection and the macro
     // assignments are its own), but its failure is a failure of the save too.
-    const FileStatus table = WriteFileReplacing(files_, ConfigInfoPath(), &slots_, sizeof slots_);
-    if (status == FileStatus::Ok) ShowSaveFailure(table, ConfigInfoPath());
-    return status == FileStatus::Ok && table == FileStatus::Ok;
+    const Failure table = WriteFileReplacing(files_, ConfigInfoPath(), &slots_, sizeof slots_);
+    if (status == Failure::None) ShowSaveFailure(table, ConfigInfoPath());
+    return status == Failure::None && table == Failure::None;
 }
 
 void CProfileStore::RestoreDefaults() {
@@ -215,8 +214,8 @@ void CProfileStore::RestoreDefaults() {
 bool CProfileStore::ImportProfile(const std::filesystem::path& file) {
     auto image = std::make_unique<ProfileImage>(ZeroProfileImage());
     size_t got = 0;
-    const FileStatus status = files_.Read(file, image.get(), sizeof(ProfileImage), &got);
-    if (status == FileStatus::Ok && image->magic == kProfileMagic) {
+    const Failure status = files_.Read(file, image.get(), sizeof(ProfileImage), &got);
+    if (status == Failure::None && image->magic == kProfileMagic) {
         // A press would run whatever the file names: the user sees it and decides first.
         const std::vector<OpeningInput> opening = OpeningInputs(*image);
         if (!opening.empty() &&
@@ -232,26 +231,26 @@ bool CProfileStore::ImportProfile(const std::filesystem::path& file) {
 }
 
 bool CProfileStore::ExportProfile(const std::filesystem::path& file) {
-    const FileStatus status = WriteFileReplacing(files_, file, &profile_, sizeof profile_);
+    const Failure status = WriteFileReplacing(files_, file, &profile_, sizeof profile_);
     notifier_.ShowSystemInfo(
-        FormatMessageText(status == FileStatus::Ok ? text::kExportSuccess : text::kExportFailed, PathText(file)));
-    return status == FileStatus::Ok;
+        FormatMessageText(status == Failure::None ? text::kExportSuccess : text::kExportFailed, PathText(file)));
+    return status == Failure::None;
 }
 
 int32_t CProfileStore::ReadLanguageIndex() {
     int32_t index = 1;
     size_t got = 0;
     const std::filesystem::path file = LanguagePath();
-    const FileStatus status = files_.Read(file, &index, sizeof index, &got);
-    if (status == FileStatus::NotFound) notifier_.ShowInfo(FormatMessageText(text::kFailedToOpen, PathText(file)));
+    const Failure status = files_.Read(file, &index, sizeof index, &got);
+    if (status == Failure::NotFound) notifier_.ShowInfo(FormatMessageText(text::kFailedToOpen, PathText(file)));
     return index;
 }
 
 bool CProfileStore::WriteLanguageIndex(int32_t index) {
     const std::filesystem::path file = LanguagePath();
-    const FileStatus status = WriteFileReplacing(files_, file, &index, sizeof index);
+    const Failure status = WriteFileReplacing(files_, file, &index, sizeof index);
     ShowSaveFailure(status, file);
-    return status == FileStatus::Ok;
+    return status == Failure::None;
 }
 
 } // namespace n640

@@ -20,7 +20,7 @@ void BuildDefaultProfile(ProfileImage* image);
 
 // Reads a profile file as every reader does: the image is zero-filled first, so a short file reads
 // as zero-filled, and a long one is read only up to the record. The magic is for the caller to test.
-FileStatus ReadProfileImage(IFiles& files, const std::filesystem::path& file, ProfileImage& image);
+Failure ReadProfileImage(IFiles& files, const std::filesystem::path& file, ProfileImage& image);
 
 // Results of LoadProfile.
 constexpr int kProfileNotOpened = 0;
@@ -51,7 +51,7 @@ public:
 
     // Reads the slot table of ConfigInfo.cfg as LoadSlots does: zero-filled first, so a short file
     // reads as zero-filled. Nothing is shown; the status is for the caller.
-    static FileStatus ReadSlotTable(IFiles& files, const std::filesystem::path& file, ConfigInfo& table);
+    static Failure ReadSlotTable(IFiles& files, const std::filesystem::path& file, ConfigInfo& table);
     // The macro assignments of a profile taken on its own, outside any slot: each macro input
     // takes the macro id its record holds.
     static MacroAssignments OwnAssignments(const ProfileImage& image);
@@ -92,11 +92,11 @@ public:
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
     // The file and status of the last write that failed (an empty path when none failed).
     const std::filesystem::path& FailedFile() const { return failedFile_; }
-    FileStatus FailedStatus() const { return failedStatus_; }
+    Failure FailedStatus() const { return failedStatus_; }
 
 private:
     std::u16string Text(std::string_view key) const;
-    void ShowSaveFailure(FileStatus status, const std::filesystem::path& file);
+    void ShowSaveFailure(Failure status, const std::filesystem::path& file);
 
     std::filesystem::path dataDir_;
     IFiles& files_;
@@ -109,7 +109,7 @@ private:
     bool defaultWritten_ = false;  // the last WriteDefaultProfile wrote its file
     bool readOnly_ = false;
     std::filesystem::path failedFile_;
-    FileStatus failedStatus_ = FileStatus::Ok;
+    Failure failedStatus_ = Failure::None;
 };
 
 } // namespace n640

@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "functions/FunctionModel.h"
+#include "config/FunctionType.h"
 #include "i18n/UiLanguage.h"
 #include "testing/RecordingNotifier.h"
 #include "testing/ScriptedFiles.h"
@@ -279,14 +279,14 @@ TEST_F(ProfileStoreTest, SelectProfile) {
 TEST_F(ProfileStoreTest, SaveFailures) {
     struct Case {
         const char* name;
-        FileStatus status;
+        Failure status;
         std::vector<std::u16string> expected;
     };
     const std::u16string profile = P(ProfileFile(1));
     const Case cases[] = {
-        {"path missing", FileStatus::NotFound, {u"Info: Cannot find " + profile + u"."}},
-        {"access denied", FileStatus::AccessDenied, {u"Info: Access denied (5)."}},
-        {"other failure", FileStatus::Failed, {}},
+        {"path missing", Failure::NotFound, {u"Info: Cannot find " + profile + u"."}},
+        {"access denied", Failure::AccessDenied, {u"Info: Access denied (5)."}},
+        {"other failure", Failure::Other, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,7 +332,7 @@ TEST_F(ProfileStoreTest, DefaultProfileThatCannotBeCreated) {
     WriteInfo(ValidSlots(0));
     WriteProfile(1, UserProfile(1));
     store->LoadSlots();
-    files.failWrites[ProfileFile(2)] = FileStatus::AccessDenied;
+    files.failWrites[ProfileFile(2)] = Failure::AccessDenied;
     EXPECT_FALSE(store->SelectProfile(1));
     EXPECT_EQ(notifier.Texts(), (std::vector<std::u16string>{
                                     u"Tips: Failed to open file, check whether there is a " + P(ProfileFile(2)) + u" path?",
@@ -442,9 +442,9 @@ TEST_F(ProfileStoreTest, LanguageIndex) {
     EXPECT_EQ(store->ReadLanguageIndex(), 1);  // an empty file leaves the start value
 
     notifier.boxes.clear();
-    files.failWrites[dir / "Language.cfg"] = FileStatus::AccessDenied;
+    files.failWrites[dir / "Language.cfg"] = Failure::AccessDenied;
     EXPECT_FALSE(store->WriteLanguageIndex(2));
-    files.failWrites[dir / "Language.cfg"] = FileStatus::Failed;
+    files.failWrites[dir / "Language.cfg"] = Failure::Other;
     EXPECT_FALSE(store->WriteLanguageIndex(2));
     CProfileStore elsewhere(dir / "gone", files, notifier, [this](std::string_view key) { return strings[std::string(key)]; });
     EXPECT_FALSE(elsewhere.WriteLanguageIndex(2));

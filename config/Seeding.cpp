@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/Text.h"
+
 namespace n640 {
 
 namespace {
@@ -19,8 +21,8 @@ bool SameContent(IFiles& files, const std::filesystem::path& a, const std::files
     auto first = std::make_unique_for_overwrite<uint8_t[]>(capacity);
     auto second = std::make_unique_for_overwrite<uint8_t[]>(capacity);
     size_t gotFirst = 0, gotSecond = 0;
-    if (files.Read(a, first.get(), capacity, &gotFirst) != FileStatus::Ok) return false;
-    if (files.Read(b, second.get(), capacity, &gotSecond) != FileStatus::Ok) return false;
+    if (files.Read(a, first.get(), capacity, &gotFirst) != Failure::None) return false;
+    if (files.Read(b, second.get(), capacity, &gotSecond) != Failure::None) return false;
     return gotFirst == gotSecond && std::equal(first.get(), first.get() + gotFirst, second.get());
 }
 
@@ -41,9 +43,9 @@ SeedReport CopyDefaultDataFiles(IFiles& files, const std::filesystem::path& inst
                                 const std::filesystem::path& dataDir) {
     SeedReport report;
     for (const auto& dir : {dataDir, dataDir / "Profile"}) {
-        const FileStatus status = files.CreateDirectories(dir);
-        if (status != FileStatus::Ok) {
-            report.failed.push_back({dir, status, files.LastError()});
+        const Failure status = files.CreateDirectories(dir);
+        if (status != Failure::None) {
+            report.failed.push_back({dir, status, Utf8ToUtf16(files.LastError())});
             return report;
         }
     }
@@ -51,14 +53,14 @@ SeedReport CopyDefaultDataFiles(IFiles& files, const std::filesystem::path& inst
         const std::filesystem::path rel = std::filesystem::path(name).make_preferred();
         const std::filesystem::path from = installDir / rel, to = dataDir / rel;
         if (!files.Exists(from) || files.Exists(to)) continue;
-        FileStatus status = files.CopyNew(from, to);
-        std::u16string reason = status == FileStatus::Ok ? std::u16string() : files.LastError();
-        if (status == FileStatus::Ok && !SameContent(files, from, to)) {
+        Failure status = files.CopyNew(from, to);
+        std::u16string reason = status == Failure::None ? std::u16string() : Utf8ToUtf16(files.LastError());
+        if (status == Failure::None && !SameContent(files, from, to)) {
             files.Remove(to);
-            status = FileStatus::Failed;
+            status = Failure::Other;
             reason = u"the copy does not read back as the default file";
         }
-        if (status == FileStatus::Ok)
+        if (status == Failure::None)
             report.copied.push_back(to);
         else
             report.failed.push_back({to, status, reason});
@@ -117,19 +119,19 @@ SeedReport CompleteDataDir(IFiles& files, const std::filesystem::path& installDi
     std::filesystem::remove_all(staging, ec);
     for (const std::filesystem::path& rel : MissingDefaultFiles(files, installDir, dataDir)) {
         const std::filesystem::path from = installDir / rel, staged = staging / rel, to = dataDir / rel;
-        FileStatus status = files.CreateDirectories(staged.parent_path());
-        if (status == FileStatus::Ok) status = files.CreateDirectories(to.parent_path());
-        if (status == FileStatus::Ok) status = files.CopyNew(from, staged);
-        std::u16string reason = status == FileStatus::Ok ? std::u16string() : files.LastError();
-        if (status == FileStatus::Ok && !SameContent(files, from, staged)) {
-            status = FileStatus::Failed;
+        Failure status = files.CreateDirectories(staged.parent_path());
+        if (status == Failure::None) status = files.CreateDirectories(to.parent_path());
+        if (status == Failure::None) status = files.CopyNew(from, staged);
+        std::u16string reason = status == Failure::None ? std::u16string() : Utf8ToUtf16(files.LastError());
+        if (status == Failure::None && !SameContent(files, from, staged)) {
+            status = Failure::Other;
             reason = u"the copy does not read back as the default file";
         }
-        if (status == FileStatus::Ok) {
+        if (status == Failure::None) {
             status = files.Replace(staged, to);
-            if (status != FileStatus::Ok) reason = files.LastError();
+            if (status != Failure::None) reason = Utf8ToUtf16(files.LastError());
         }
-        if (status == FileStatus::Ok)
+        if (status == Failure::None)
             report.copied.push_back(to);
         else
             report.failed.push_back({to, status, reason});

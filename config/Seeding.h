@@ -32,7 +32,7 @@ bool SeedDataDir(IFiles& files, const std::filesystem::path& installDir, const s
 // One default file that could not be put into the data directory.
 struct SeedFailure {
     std::filesystem::path file;  // the target in the data directory
-    FileStatus status;
+    Failure status;
     std::u16string reason;       // the system's words, when it gave any
 };
 

@@ -49,12 +49,12 @@ TEST_F(SeedingTest, ExistingDataDirIsLeftAlone) {
 // A disk that takes a copy but keeps only part of it, and one that refuses another copy outright.
 class CLossyCopies : public CSystemFiles {
 public:
-    FileStatus CopyNew(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    Failure CopyNew(const std::filesystem::path& from, const std::filesystem::path& to) override {
         if (to.filename() == "Profile2.cfg") {
             WriteBytes(to, std::vector<uint8_t>{0x10});  // reported as done, but short
-            return FileStatus::Ok;
+            return Failure::None;
         }
-        if (to.filename() == "Profile3.cfg") return FileStatus::Failed;
+        if (to.filename() == "Profile3.cfg") return Failure::Other;
         return CSystemFiles::CopyNew(from, to);
     }
 };

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Failure.h"
+
 namespace n640 {
 
 // USB vendor and product id of a HID interface.
@@ -42,19 +44,11 @@ enum class HidWriteStatus {
     Failed,   // the write failed
 };
 
-// Why an open failed; the command-line tool turns AccessDenied into a hint about permissions.
-enum class HidOpenError {
-    None,
-    NotFound,
-    AccessDenied,
-    Other,
-};
-
 // Why a call of the link failed: the text names the failed call and gives the system's reason
-// ("write (output report): Broken pipe"); open is the kind of failure when the call was an open
-// (None otherwise).
+// ("write (output report): Broken pipe"); open is the kind of failure (platform/Failure.h) when
+// the call was an open or a probe (None otherwise).
 struct HidError {
-    HidOpenError open = HidOpenError::None;
+    Failure open = Failure::None;
     std::string text;
 };
 
@@ -89,15 +83,16 @@ public:
     virtual bool Available() { return true; }
     // Paths of the present HID interfaces, in enumeration order.
     virtual std::vector<std::string> InterfacePaths() = 0;
-    // Vendor and product id; nullopt when the interface cannot be probed.
+    // Vendor and product id; nullopt when the interface cannot be probed, with the reason in
+    // LastError().
     virtual std::optional<HidIds> Attributes(const std::string& path) = 0;
     // The feature value capabilities of the interface (at least the first ten, in the order the
-    // parser lists them); nullopt when they cannot be had.
+    // parser lists them); nullopt when they cannot be had, with the reason in LastError().
     virtual std::optional<std::vector<HidValueCap>> FeatureValueCaps(const std::string& path) = 0;
     // Opens the interface for reading or writing; null on failure, with the reason in LastError().
     virtual std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) = 0;
-    // Why the most recent failed Open failed (open None when the backend cannot tell); kept until
-    // the next failure. Callers serialise Open and LastError (CUSBDriver holds its lock).
+    // Why the most recent failed Open, Attributes or FeatureValueCaps failed (open None when the
+    // backend cannot tell); kept until the next failure. Callers serialise Open and LastError (CUSBDriver holds its lock).
     virtual HidError LastError() const { return {}; }
 };
 

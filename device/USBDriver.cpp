@@ -7,12 +7,12 @@
 namespace n640 {
 namespace {
 
-int Rank(HidOpenError e) {
+int Rank(Failure e) {
     switch (e) {
-    case HidOpenError::AccessDenied: return 3;
-    case HidOpenError::Other: return 2;
-    case HidOpenError::NotFound: return 1;
-    case HidOpenError::None: break;
+    case Failure::AccessDenied: return 3;
+    case Failure::Other: return 2;
+    case Failure::NotFound: return 1;
+    case Failure::None: break;
     }
     return 0;
 }
@@ -51,7 +51,7 @@ bool CUSBDriver::Open() {
     std::lock_guard<std::mutex> lock(mutex_);
     CloseLocked();
     reply_.fill(0);
-    lastError_ = {HidOpenError::NotFound, {}};
+    lastError_ = {Failure::NotFound, {}};
     for (const std::string& path : hid_.InterfacePaths()) {
         const std::optional<HidIds> ids = hid_.Attributes(path);
         if (!ids || !IsMouseIds(*ids)) continue;
@@ -96,7 +96,7 @@ HidError CUSBDriver::LastError() const {
 
 void CUSBDriver::OpenFailed() {
     HidError error = hid_.LastError();
-    if (error.open == HidOpenError::None) error.open = HidOpenError::Other;  // failed without a reason
+    if (error.open == Failure::None) error.open = Failure::Other;  // failed without a reason
     // The most telling reason wins: access denied, then any other failure.
     if (Rank(error.open) > Rank(lastError_.open)) lastError_ = std::move(error);
 }

@@ -118,7 +118,7 @@ private:
     std::array<uint8_t, kOutputReportSize> report_{};
     uint8_t reportId_ = 0;
     uint16_t reportCount_ = 0;
-    HidError lastError_{HidOpenError::NotFound, {}};
+    HidError lastError_{Failure::NotFound, {}};
 };
 
 } // namespace n640

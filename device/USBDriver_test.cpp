@@ -7,7 +7,7 @@
 #include <map>
 #include <thread>
 
-#include "device/win/DeviceIds.h"
+#include "device/DeviceIds.h"
 #include "testing/LinkFixture.h"
 
 namespace n640 {
@@ -21,8 +21,8 @@ using n640::testing::SimLinkTest;
 struct FakeInterface {
     HidIds ids{kMouseVendorId, kMouseProductId};
     std::optional<std::vector<HidValueCap>> caps;
-    HidOpenError readError = HidOpenError::None;
-    HidOpenError writeError = HidOpenError::None;
+    Failure readError = Failure::None;
+    Failure writeError = Failure::None;
 };
 
 HidValueCap Cap(uint16_t page, uint16_t usage, uint8_t id = 7, uint16_t count = 8, bool range = false) {
@@ -68,9 +68,9 @@ public:
     }
     std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override {
         const FakeInterface& i = Find(path);
-        const HidOpenError e = access == HidAccess::Read ? i.readError : i.writeError;
-        if (e != HidOpenError::None) {
-            lastError_ = {e, "open " + path + (e == HidOpenError::AccessDenied ? ": denied" : ": failed")};
+        const Failure e = access == HidAccess::Read ? i.readError : i.writeError;
+        if (e != Failure::None) {
+            lastError_ = {e, "open " + path + (e == Failure::AccessDenied ? ": denied" : ": failed")};
             return nullptr;
         }
         opened.push_back(path + (access == HidAccess::Read ? " r" : " w"));
@@ -107,7 +107,7 @@ TEST_F(Discovery, OnlyTheInterfaceWithTheVendorFeatureIsOpened) {
     EXPECT_THAT(hid.opened, ElementsAre("if2 r", "if2 w"));
     EXPECT_EQ(link.ReportId(), 5);
     EXPECT_EQ(link.ReportCount(), 64);
-    EXPECT_EQ(link.LastError().open, HidOpenError::None);
+    EXPECT_EQ(link.LastError().open, Failure::None);
     EXPECT_TRUE(link.IsOpen());
 }
 
@@ -126,7 +126,7 @@ TEST_F(Discovery, SkipsWrongIdsRangesUnexaminedCapsAndOversizedReports) {
     hid.interfaces = {{"a", wrongIds}, {"b", range}, {"c", eleventh}, {"d", oversized}, {"e", noCaps}};
     EXPECT_FALSE(link.Open());
     EXPECT_TRUE(hid.opened.empty());
-    EXPECT_EQ(link.LastError().open, HidOpenError::NotFound);
+    EXPECT_EQ(link.LastError().open, Failure::NotFound);
 
     FakeInterface largest;
     largest.caps = std::vector<HidValueCap>{Cap(0xFF01, 0x22, 7, 254)};
@@ -175,7 +175,7 @@ TEST_F(Discovery, CommandCapabilityDecidesWhatOpenOpens) {
 TEST_F(Discovery, InterfaceThatCannotBeOpenedIsSkipped) {
     FakeInterface noWrite;
     noWrite.caps = std::vector<HidValueCap>{Cap(0xFF01, 0x22, 1)};
-    noWrite.writeError = HidOpenError::Other;
+    noWrite.writeError = Failure::Other;
     FakeInterface good;
     good.caps = std::vector<HidValueCap>{Cap(0xFF01, 0x22, 2)};
     hid.interfaces = {{"x", noWrite}, {"y", good}};
@@ -187,24 +187,24 @@ TEST_F(Discovery, InterfaceThatCannotBeOpenedIsSkipped) {
 
 TEST_F(Discovery, NoDeviceAndAccessDenied) {
     EXPECT_FALSE(link.Open());
-    EXPECT_EQ(link.LastError().open, HidOpenError::NotFound);
+    EXPECT_EQ(link.LastError().open, Failure::NotFound);
     EXPECT_EQ(link.LastError().text, "");
     EXPECT_FALSE(link.IsOpen());
 
     // The most telling failure of all the interfaces is kept, with the port's text for it.
     FakeInterface broken;
     broken.caps = std::vector<HidValueCap>{Cap(0xFF01, 0x22)};
-    broken.writeError = HidOpenError::Other;
+    broken.writeError = Failure::Other;
     FakeInterface denied;
     denied.caps = std::vector<HidValueCap>{Cap(0xFF01, 0x22)};
-    denied.readError = denied.writeError = HidOpenError::AccessDenied;
+    denied.readError = denied.writeError = Failure::AccessDenied;
     hid.interfaces = {{"b", broken}, {"d", denied}, {"c", broken}};
     EXPECT_FALSE(link.Open());
-    EXPECT_EQ(link.LastError().open, HidOpenError::AccessDenied);
+    EXPECT_EQ(link.LastError().open, Failure::AccessDenied);
     EXPECT_EQ(link.LastError().text, "open d: denied");
     hid.interfaces = {{"b", broken}};
     EXPECT_FALSE(link.Open());
-    EXPECT_EQ(link.LastError().open, HidOpenError::Other);
+    EXPECT_EQ(link.LastError().open, Failure::Other);
     EXPECT_EQ(link.LastError().text, "open b: failed");
 }
 

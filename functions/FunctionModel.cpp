@@ -32,18 +32,6 @@ const std::array<BasicListItem, 24> kBasicList = {{
     {"str_fire", kTypeFire},
 }};
 
-// Native events as the mouse hook reports them: the message number, and for the extra buttons
-// and the wheel the button number or wheel direction in the bits above it.
-const std::array<InputInfo, kInputCount> kInputs = {{
-    {kTypeClick, 0x00F00001, 0x201, 0},
-    {kTypeMiddle, 0x00F20001, 0x207, 2},
-    {kTypeMenu, 0x00F10001, 0x204, 1},
-    {kTypeForward, 0x00F40001, 0x2020B, 5},
-    {kTypeBack, 0x00F30001, 0x1020B, 4},
-    {kTypeScrollUp, 0x00010004, 0x20A01, 14},
-    {kTypeScrollDown, 0x00020004, 0x20A00, 15},
-}};
-
 namespace {
 
 struct TypeCode {
@@ -84,6 +72,35 @@ constexpr TypeCode kTypeCodes[] = {
     {kTypeSnipe, 0x08040007},
     {kTypeFire, 0x0218F00A},
 };
+
+// The fixed device code of a valid type from the table above, at compile time (0 for any other).
+constexpr uint32_t CodeOfType(int type) {
+    for (const TypeCode& row : kTypeCodes) {
+        if (row.type == type) return row.code;
+    }
+    return 0;
+}
+
+// An input's row: its default code is its default type's code.
+constexpr InputInfo InputRow(int defaultType, uint32_t nativeEvent, int matrixSlot) {
+    return {defaultType, CodeOfType(defaultType), nativeEvent, matrixSlot};
+}
+
+} // namespace
+
+// Native events as the mouse hook reports them: the message number, and for the extra buttons
+// and the wheel the button number or wheel direction in the bits above it.
+const std::array<InputInfo, kInputCount> kInputs = {{
+    InputRow(kTypeClick, 0x201, 0),
+    InputRow(kTypeMiddle, 0x207, 2),
+    InputRow(kTypeMenu, 0x204, 1),
+    InputRow(kTypeForward, 0x2020B, 5),
+    InputRow(kTypeBack, 0x1020B, 4),
+    InputRow(kTypeScrollUp, 0x20A01, 14),
+    InputRow(kTypeScrollDown, 0x20A00, 15),
+}};
+
+namespace {
 
 const TypeCode* FindType(int type) {
     for (const TypeCode& row : kTypeCodes) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "config/FunctionType.h"
+
 namespace n640 {
 
 class IKeyboardLayout;
@@ -28,11 +30,6 @@ struct MacroKeyRow {
 };
 // In lookup order (the order the macro page lists them in).
 extern const std::array<MacroKeyRow, 106> kMacroKeyTable;
-
-// Name of a function type in the current UiChinese language; "" for a type without a name.
-std::u16string FunctionName(int type);
-// The same in the given language (chinese: Simplified Chinese, else English).
-std::u16string FunctionName(int type, bool chinese);
 
 // Name of a virtual key: the table rows, then the character the keyboard layout gives it (the
 // platform's layout unless one is given), whole and in upper case. Codes above 0xFF are not

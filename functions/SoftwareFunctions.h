@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/ProfileImage.h"
+#include "config/SoftwareAction.h"
 #include "platform/Poster.h"
 
 namespace n640 {
@@ -19,17 +20,6 @@ namespace n640 {
 // 0x1020B back, 0x20A01 wheel up, 0x20A00 wheel down), or -1. The left button's 0x201 gives -1:
 // a software function on the left button swallows the button and performs nothing.
 int InputOfEvent(uint32_t code);
-
-enum class SoftActionKind { None, PlaySound, Open };
-
-struct SoftAction {
-    SoftActionKind kind = SoftActionKind::None;
-    std::u16string path;  // what to play or open, already quoted where needed
-};
-
-// A file or folder path as the shell receives it: wrapped in one pair of double quotes when it
-// contains a blank, unchanged otherwise.
-std::u16string QuoteIfBlank(std::u16string_view path);
 
 // The folder a program, file or folder opened from path starts in: the folder that holds it, so
 // a program started at log-on finds the files beside it instead of working in the system folder.
@@ -41,20 +31,6 @@ std::u16string WorkingFolderOf(std::u16string_view path);
 // The action for a reported event under the given profile: nothing unless the event belongs to an
 // input of type 19 with a non-empty softPath and a known softKind.
 SoftAction SoftwareActionFor(uint32_t code, const ProfileImage& image);
-
-// The inputs of a profile whose software function opens a program, file or folder when pressed
-// (sounds are left out, and so is the left button, which performs nothing), in input order, with
-// the path as the shell would receive it.
-struct OpeningInput {
-    int input;
-    std::u16string path;
-    bool operator==(const OpeningInput&) const = default;
-};
-std::vector<OpeningInput> OpeningInputs(const ProfileImage& image);
-
-// The question an import asks before it takes such a profile: the file, then one line per input
-// ("Back button: C:\tool.exe"). In Chinese when chinese is set.
-std::u16string ImportOpensQuestion(std::u16string_view file, const std::vector<OpeningInput>& opening, bool chinese);
 
 // Playing a sound file and opening a program, file or folder. Failures are not reported.
 class IShellActions {

@@ -107,7 +107,7 @@ std::u16string_view Trim(std::u16string_view s) {
 }
 }  // namespace
 
-int ParseProfileInt(std::u16string_view text, std::u16string_view section, std::u16string_view key, int fallback) {
+int ParseIniInt(std::u16string_view text, std::u16string_view section, std::u16string_view key, int fallback) {
     bool inSection = false;
     size_t pos = 0;
     while (pos <= text.size()) {
@@ -139,7 +139,7 @@ int ParseProfileInt(std::u16string_view text, std::u16string_view section, std::
     return fallback;
 }
 
-StartLanguage ChooseStartLanguage(CLanguageTable& table, std::u16string_view installDir, IProfileReader& ini) {
+StartLanguage ChooseStartLanguage(CLanguageTable& table, std::u16string_view installDir, IIniReader& ini) {
     const int value = ini.ReadInt(InstallPath(installDir, u"skins\\languagetype.ini"), u"languagetype", u"value", 0);
     const bool chinese = value == 1;
     SetUiChinese(chinese);

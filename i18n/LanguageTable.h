@@ -63,15 +63,15 @@ CLanguageTable& LanguageTable();
 const std::u16string& LangText(std::string_view key);
 
 
-// Reading the integer key of a private profile (INI) file: GetPrivateProfileIntW on Windows, a
+// Reading the integer key of an INI file: GetPrivateProfileIntW on Windows, a
 // small reader elsewhere.
-class IProfileReader {
+class IIniReader {
 public:
-    virtual ~IProfileReader() = default;
+    virtual ~IIniReader() = default;
     virtual int ReadInt(const std::u16string& file, std::u16string_view section, std::u16string_view key,
                         int fallback) = 0;
 };
-class CProfileReader : public IProfileReader {
+class CIniReader : public IIniReader {
 public:
     int ReadInt(const std::u16string& file, std::u16string_view section, std::u16string_view key,
                 int fallback) override;
@@ -79,7 +79,7 @@ public:
 // The portable reader's rules on the file's text: sections and keys compare without ASCII case,
 // the value is the leading decimal integer (with an optional sign) of what follows '=', a missing
 // section, key or number gives fallback.
-int ParseProfileInt(std::u16string_view iniText, std::u16string_view section, std::u16string_view key,
+int ParseIniInt(std::u16string_view iniText, std::u16string_view section, std::u16string_view key,
                     int fallback);
 
 // Where the chosen LanguageIndex is kept (Language.cfg in DataDir).
@@ -96,7 +96,7 @@ struct StartLanguage {
 // The start-up choice from InstallDir\skins\languagetype.ini (section languagetype, key value,
 // default 0): value 1 is Simplified Chinese (sc.xml, flag 142), anything else English (en.xml,
 // flag 143). Sets UiChinese and InstallChinese.
-StartLanguage ChooseStartLanguage(CLanguageTable& table, std::u16string_view installDir, IProfileReader& ini);
+StartLanguage ChooseStartLanguage(CLanguageTable& table, std::u16string_view installDir, IIniReader& ini);
 
 struct SwitchOutcome {
     bool handled = false;       // false: the message was ignored

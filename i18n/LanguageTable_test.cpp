@@ -11,6 +11,7 @@
 
 #include "i18n/UiLanguage.h"
 #include "platform/Text.h"
+#include "testing/TempDir.h"
 
 namespace n640 {
 namespace {
@@ -24,14 +25,9 @@ std::u16string AssetsDir() {
 // A folder laid out like InstallDir, removed at the end.
 class FakeInstall {
 public:
-    FakeInstall() : dir_(std::filesystem::temp_directory_path() / "n640_i18n_install") {
-        std::filesystem::remove_all(dir_);
+    FakeInstall() {
         std::filesystem::create_directories(dir_ / "Language");
         std::filesystem::create_directories(dir_ / "skins");
-    }
-    ~FakeInstall() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
     void Write(const std::string& relative, const std::string& bytes) const {
         std::ofstream(dir_ / relative, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -39,16 +35,17 @@ public:
     std::u16string Dir() const { return dir_.u16string(); }
 
 private:
-    std::filesystem::path dir_;
+    testing::CTempDir temp_;
+    std::filesystem::path dir_ = temp_.path();
 };
 
 std::string LanguageFile(const std::string& texts) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><language><config>" + texts + "</config></language>";
 }
 
-class FakeProfile : public IProfileReader {
+class FakeIni : public IIniReader {
 public:
-    explicit FakeProfile(int value) : value_(value) {}
+    explicit FakeIni(int value) : value_(value) {}
     int ReadInt(const std::u16string& file, std::u16string_view section, std::u16string_view key, int) override {
         file_ = file;
         EXPECT_EQ(section, u"languagetype");
@@ -151,7 +148,7 @@ TEST(LanguageTable, StartLanguageFollowsTheInstallation) {
     const Case cases[] = {{1, true, 142, u"\u786E\u5B9A"}, {0, false, 143, u"OK"}, {2, false, 143, u"OK"}};
     for (const auto& c : cases) {
         CLanguageTable table;
-        FakeProfile ini(c.value);
+        FakeIni ini(c.value);
         const StartLanguage start = ChooseStartLanguage(table, install.Dir(), ini);
         EXPECT_EQ(ini.file_, InstallPath(install.Dir(), u"skins\\languagetype.ini"));
         EXPECT_EQ(start.chinese, c.chinese) << c.value;
@@ -218,7 +215,7 @@ TEST(LanguageTable, LastChoiceReplacesTheInstallationDefault) {
     install.Write("Language/sc.xml", LanguageFile("<str_ok>sc</str_ok>"));
     install.Write("Language/en.xml", LanguageFile("<str_ok>en</str_ok>"));
     CLanguageTable table;
-    FakeProfile ini(1);
+    FakeIni ini(1);
     FakeStore store;
     ChooseStartLanguage(table, install.Dir(), ini);
     const SwitchOutcome out = SwitchLanguage(table, install.Dir(), kStartupSwitch, 2, false, store);
@@ -262,12 +259,12 @@ TEST(LanguageTable, ProfileIntegers) {
         {u"", 9},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ParseProfileInt(c.text, u"languagetype", u"value", 9), c.value) << Utf16ToUtf8(c.text);
+        EXPECT_EQ(ParseIniInt(c.text, u"languagetype", u"value", 9), c.value) << Utf16ToUtf8(c.text);
     }
     // Through the platform's reader, on a real file.
     FakeInstall install;
     install.Write("skins/languagetype.ini", "[languagetype]\r\nvalue=1\r\n");
-    CProfileReader reader;
+    CIniReader reader;
     EXPECT_EQ(reader.ReadInt(InstallPath(install.Dir(), u"skins\\languagetype.ini"), u"languagetype", u"value", 0), 1);
     EXPECT_EQ(reader.ReadInt(InstallPath(install.Dir(), u"skins\\missing.ini"), u"languagetype", u"value", 0), 0);
     const std::u16string shipped = InstallPath(AssetsDir(), u"skins\\languagetype.ini");

@@ -9,6 +9,7 @@
 
 #include "i18n/CodePage.h"
 #include "platform/Text.h"
+#include "testing/TempDir.h"
 
 namespace n640 {
 namespace {
@@ -37,20 +38,17 @@ std::string Utf16Be(std::u16string_view text) {
     return out;
 }
 
-// A file in the temporary folder, removed again at the end of the test.
+// A file in a temporary folder of its own, removed again at the end of the test.
 class TempFile {
 public:
-    TempFile(const std::string& name, const std::string& bytes)
-        : path_(std::filesystem::temp_directory_path() / ("n640_i18n_" + name)) {
+    TempFile(const std::string& name, const std::string& bytes) : path_(dir_ / name) {
         std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    ~TempFile() {
-        std::error_code ec;
-        std::filesystem::remove(path_, ec);
-    }
     std::u16string Path() const { return path_.u16string(); }
+    std::filesystem::path Dir() const { return dir_.path(); }
 
 private:
+    testing::CTempDir dir_;
     std::filesystem::path path_;
 };
 
@@ -333,8 +331,7 @@ TEST(XmlDocument, LoadFileReadsAndAMissingFileLeavesNothing) {
     EXPECT_EQ(Lookup(doc, u"config", u"a"), u"\u4E2D");
     EXPECT_EQ(doc.ResultText(), u"UTF-8  BOM +length 34 to 32 wide chars ");
 
-    const std::u16string missing =
-        (std::filesystem::temp_directory_path() / "n640_i18n_no_such_file.xml").u16string();
+    const std::u16string missing = (file.Dir() / "no_such_file.xml").u16string();
     EXPECT_FALSE(doc.LoadFile(missing));
     EXPECT_FALSE(doc.ResultText().empty());
     EXPECT_EQ(doc.ResultText().find_first_of(u"\r\n"), std::u16string::npos);
@@ -347,8 +344,8 @@ TEST(XmlDocument, LoadFileReadsAndAMissingFileLeavesNothing) {
 // On Linux a '\' is a character of a name: the file read is the one named, never a neighbour
 // whose name has a '/' in its place.
 TEST(XmlDocument, LoadFileReadsThePathAsGiven) {
-    const auto dir = std::filesystem::temp_directory_path() / "n640_i18n_backslash";
-    std::filesystem::remove_all(dir);
+    const testing::CTempDir temp;
+    const std::filesystem::path& dir = temp.path();
     std::filesystem::create_directories(dir / "a");
     std::ofstream(dir / "a" / "b.xml") << "<r><config><k>decoy</k></config></r>";
     CXmlDocument doc;
@@ -357,7 +354,6 @@ TEST(XmlDocument, LoadFileReadsThePathAsGiven) {
     std::ofstream(dir / "a\\b.xml") << "<r><config><k>named</k></config></r>";
     EXPECT_TRUE(doc.LoadFile((dir / "a\\b.xml").u16string()));
     EXPECT_EQ(Lookup(doc, u"config", u"k"), u"named");
-    std::filesystem::remove_all(dir);
 }
 #endif
 

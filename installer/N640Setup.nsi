@@ -8,8 +8,10 @@
 ;
 ; Built by the build (target n640_installer) with:
 ;   makensis -INPUTCHARSET UTF8 -DFILES_NSH=<files.nsh> -DOUT_FILE=<N640Setup.exe>
-;            -DVERSION=<x.y.z> [-DICON=<program icon>] N640Setup.nsi
-; files.nsh (written by ListFiles.cmake) names every file of the install tree.
+;            -DVERSION=<x.y.z> [-DICON=<program icon>] [-DSIGN=<sign script>] N640Setup.nsi
+; files.nsh (written by BuildSetup.cmake) names every file of the install tree. With SIGN the
+; uninstaller and the setup are signed as they are written (the script takes the certificate from
+; the environment); a failed signature fails the build.
 
 !ifndef FILES_NSH
   !error "FILES_NSH must be defined"
@@ -19,6 +21,10 @@
 !endif
 !ifndef VERSION
   !error "VERSION must be defined"
+!endif
+!ifdef SIGN
+  !uninstfinalize '"${SIGN}" "%1"' = 0
+  !finalize '"${SIGN}" "%1"' = 0
 !endif
 
 Unicode true

@@ -127,11 +127,11 @@ bool CMacroLibrary::LoadMacroLibrary() {
     const std::filesystem::path file = FilePath();
     std::memset(records_.get(), 0, kMacroLibrarySize * sizeof(MacroRecord));
     size_t got = 0;
-    const FileStatus status = files_.Read(file, records_.get(), kMacroLibrarySize * sizeof(MacroRecord), &got);
-    if (status == FileStatus::Ok) return true;
+    const Failure status = files_.Read(file, records_.get(), kMacroLibrarySize * sizeof(MacroRecord), &got);
+    if (status == Failure::None) return true;
     // A read that failed part-way must not leave half a library behind.
     std::memset(records_.get(), 0, kMacroLibrarySize * sizeof(MacroRecord));
-    if (status == FileStatus::NotFound)
+    if (status == Failure::NotFound)
         notifier_.ShowInfo(FormatMessageText(language_ ? language_("str_msg2") : std::u16string(), PathText(file)));
     return false;
 }
@@ -217,21 +217,21 @@ bool CMacroLibrary::SaveMacroLibrary() { return Write(true); }
 bool CMacroLibrary::Write(bool paced) {
     const std::filesystem::path file = FilePath();
     const size_t bytes = kMacroLibrarySize * sizeof(MacroRecord);
-    const FileStatus open = files_.OpenExisting(file);
-    if (open == FileStatus::Ok) {
+    const Failure open = files_.OpenExisting(file);
+    if (open == Failure::None) {
         if (paced) clock_.Sleep(100);
-        const FileStatus written = WriteFileReplacing(files_, file, records_.get(), bytes);
+        const Failure written = WriteFileReplacing(files_, file, records_.get(), bytes);
         if (paced) clock_.Sleep(100);
-        if (written == FileStatus::Ok) unsaved_ = false;
-        return written == FileStatus::Ok;
+        if (written == Failure::None) unsaved_ = false;
+        return written == Failure::None;
     }
-    if (open != FileStatus::NotFound) return false;
+    if (open != Failure::NotFound) return false;
     notifier_.ShowSystemInfo(FormatMessageText(language_ ? language_("str_msg2") : std::u16string(), PathText(file)));
     // The new file holds the current library.
-    const FileStatus created = WriteFileReplacing(files_, file, records_.get(), bytes);
-    if (created == FileStatus::AccessDenied) notifier_.ShowSystemInfo(language_ ? language_("str_msg4") : std::u16string());
-    if (created == FileStatus::Ok) unsaved_ = false;
-    return created == FileStatus::Ok;
+    const Failure created = WriteFileReplacing(files_, file, records_.get(), bytes);
+    if (created == Failure::AccessDenied) notifier_.ShowSystemInfo(language_ ? language_("str_msg4") : std::u16string());
+    if (created == Failure::None) unsaved_ = false;
+    return created == Failure::None;
 }
 
 uint32_t CMacroLibrary::NewMacroId(int category, uint64_t tickMs, std::span<const uint32_t> pending) const {

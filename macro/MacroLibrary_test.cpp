@@ -255,7 +255,7 @@ TEST_F(MacroLibraryTest, RenameOutcomes) {
     for (const Case& c : cases) {
         const std::vector<uint8_t> onDisk = ReadBytes(File());
         files.failWrites.clear();
-        if (c.failWrite) files.failWrites[File()] = FileStatus::AccessDenied;
+        if (c.failWrite) files.failWrites[File()] = Failure::AccessDenied;
         EXPECT_EQ(library->Rename(c.id, c.name), c.outcome) << c.what;
         EXPECT_EQ(ReadBytes(File()) != onDisk, c.written) << c.what;
     }
@@ -279,7 +279,7 @@ TEST_F(MacroLibraryTest, DeferredSavingWritesOnceWhenAskedAndNeverWaits) {
     EXPECT_EQ(ReadBytes(File()), empty);
 
     // A write that fails stays pending.
-    files.failWrites[File()] = FileStatus::AccessDenied;
+    files.failWrites[File()] = Failure::AccessDenied;
     EXPECT_FALSE(library->SaveIfChanged());
     EXPECT_TRUE(library->Unsaved());
     files.failWrites.clear();
@@ -346,7 +346,7 @@ TEST_F(MacroLibraryTest, MissingFileAtLoadAndAtSave) {
     // Access denied when creating it: the second message, nothing written.
     notifier.boxes.clear();
     std::filesystem::remove(File());
-    files.failWrites[TemporaryFileFor(File())] = FileStatus::AccessDenied;
+    files.failWrites[TemporaryFileFor(File())] = Failure::AccessDenied;
     library->DeleteMacro(0x15000001);
     EXPECT_EQ(notifier.Texts(), (std::vector<std::u16string>{u"Info: Missing " + File().u16string(), u"Info: Denied (4)"}));
     EXPECT_FALSE(std::filesystem::exists(File()));
@@ -355,7 +355,7 @@ TEST_F(MacroLibraryTest, MissingFileAtLoadAndAtSave) {
     notifier.boxes.clear();
     files.failWrites.clear();
     WriteBytes(File(), std::vector<uint8_t>{1, 2, 3});
-    files.failWrites[File()] = FileStatus::AccessDenied;
+    files.failWrites[File()] = Failure::AccessDenied;
     EXPECT_FALSE(library->SaveMacroLibrary());
     EXPECT_TRUE(notifier.boxes.empty());
     EXPECT_EQ(ReadBytes(File()), (std::vector<uint8_t>{1, 2, 3}));

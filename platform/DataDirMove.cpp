@@ -9,19 +9,20 @@ namespace n640 {
 
 namespace {
 
-std::u16string StatusWords(FileStatus status) {
+std::u16string StatusWords(Failure status) {
     switch (status) {
-    case FileStatus::Ok: return u"no error";
-    case FileStatus::NotFound: return u"not found";
-    case FileStatus::AccessDenied: return u"access denied";
-    case FileStatus::Failed: break;
+    case Failure::None: return u"no error";
+    case Failure::NotFound: return u"not found";
+    case Failure::AccessDenied: return u"access denied";
+    case Failure::Other: break;
     }
     return u"failed";
 }
 
 // "what: status (the system's words)".
-std::u16string Reason(std::u16string_view what, const std::filesystem::path& path, FileStatus status,
-                      const std::u16string& systemWords) {
+std::u16string Reason(std::u16string_view what, const std::filesystem::path& path, Failure status,
+                      const std::string& systemWordsUtf8) {
+    const std::u16string systemWords = Utf8ToUtf16(systemWordsUtf8);
     std::u16string text(what);
     text += u" ";
     text += PathText(path);
@@ -39,16 +40,16 @@ std::u16string CopyOne(IFiles& files, const std::filesystem::path& from, const s
     const size_t capacity = static_cast<size_t>(size) + 1;
     std::vector<uint8_t> data(capacity);
     size_t got = 0;
-    FileStatus status = files.Read(from, data.data(), capacity, &got);
-    if (status != FileStatus::Ok) return Reason(u"cannot read", from, status, files.LastError());
+    Failure status = files.Read(from, data.data(), capacity, &got);
+    if (status != Failure::None) return Reason(u"cannot read", from, status, files.LastError());
     if (got != size) return u"changed while it was being moved: " + PathText(from);
     data.resize(got);
     status = WriteFileReplacing(files, to, data.data(), data.size());
-    if (status != FileStatus::Ok) return Reason(u"cannot write", to, status, files.LastError());
+    if (status != Failure::None) return Reason(u"cannot write", to, status, files.LastError());
     std::vector<uint8_t> back(capacity);
     size_t gotBack = 0;
     status = files.Read(to, back.data(), capacity, &gotBack);
-    if (status != FileStatus::Ok) return Reason(u"cannot read back", to, status, files.LastError());
+    if (status != Failure::None) return Reason(u"cannot read back", to, status, files.LastError());
     if (gotBack != got || !std::equal(data.begin(), data.end(), back.begin()))
         return u"the copy does not read back as the original: " + PathText(to);
     return {};
@@ -72,25 +73,25 @@ DataDirChoice ChooseDataDir(IFiles& files, IFolders& folders, const std::filesys
         return DataDirChoice{oldDir, false, std::move(problem)};
     };
     std::vector<FolderEntry> entries;
-    FileStatus status = folders.List(oldDir, &entries);
-    if (status != FileStatus::Ok) return fail(Reason(u"cannot list", oldDir, status, folders.LastError()));
+    Failure status = folders.List(oldDir, &entries);
+    if (status != Failure::None) return fail(Reason(u"cannot list", oldDir, status, folders.LastError()));
 
     // What an earlier run left behind when it was cut off belongs to no one but this move.
     folders.RemoveAll(staging);
     status = files.CreateDirectories(staging);
-    if (status != FileStatus::Ok) return fail(Reason(u"cannot create", staging, status, files.LastError()));
+    if (status != Failure::None) return fail(Reason(u"cannot create", staging, status, files.LastError()));
     for (const FolderEntry& entry : entries) {
         const std::filesystem::path to = staging / entry.relative;
         if (entry.isFolder) {
             status = files.CreateDirectories(to);
-            if (status != FileStatus::Ok) return fail(Reason(u"cannot create", to, status, files.LastError()));
+            if (status != Failure::None) return fail(Reason(u"cannot create", to, status, files.LastError()));
             continue;
         }
         std::u16string problem = CopyOne(files, oldDir / entry.relative, to, entry.size);
         if (!problem.empty()) return fail(std::move(problem));
     }
     status = folders.Rename(staging, newDir);
-    if (status != FileStatus::Ok) return fail(Reason(u"cannot rename into", newDir, status, folders.LastError()));
+    if (status != Failure::None) return fail(Reason(u"cannot rename into", newDir, status, folders.LastError()));
     return {newDir, true, {}};
 }
 
@@ -99,7 +100,7 @@ bool CSystemFolders::IsFolder(const std::filesystem::path& path) {
     return std::filesystem::is_directory(std::filesystem::symlink_status(path, ec));
 }
 
-FileStatus CSystemFolders::List(const std::filesystem::path& dir, std::vector<FolderEntry>* entries) {
+Failure CSystemFolders::List(const std::filesystem::path& dir, std::vector<FolderEntry>* entries) {
     entries->clear();
     lastError_.clear();
     std::error_code ec;
@@ -115,29 +116,29 @@ FileStatus CSystemFolders::List(const std::filesystem::path& dir, std::vector<Fo
             entry.size = it->file_size(ec);
             if (ec) break;
         } else {
-            lastError_ = u"not a regular file: " + PathText(it->path());
-            return FileStatus::Failed;
+            lastError_ = "not a regular file: " + Utf16ToUtf8(PathText(it->path()));
+            return Failure::Other;
         }
         entries->push_back(std::move(entry));
     }
-    if (!ec) return FileStatus::Ok;
-    lastError_ = Utf8ToUtf16(ec.message());
-    return ec == std::errc::permission_denied ? FileStatus::AccessDenied
-         : ec == std::errc::no_such_file_or_directory ? FileStatus::NotFound
-                                                       : FileStatus::Failed;
+    if (!ec) return Failure::None;
+    lastError_ = ec.message();
+    return ec == std::errc::permission_denied ? Failure::AccessDenied
+         : ec == std::errc::no_such_file_or_directory ? Failure::NotFound
+                                                       : Failure::Other;
 }
 
-FileStatus CSystemFolders::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+Failure CSystemFolders::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
     lastError_.clear();
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(to, ec))) {
-        lastError_ = u"the folder exists already";
-        return FileStatus::Failed;
+        lastError_ = "the folder exists already";
+        return Failure::Other;
     }
     std::filesystem::rename(from, to, ec);
-    if (!ec) return FileStatus::Ok;
-    lastError_ = Utf8ToUtf16(ec.message());
-    return ec == std::errc::permission_denied ? FileStatus::AccessDenied : FileStatus::Failed;
+    if (!ec) return Failure::None;
+    lastError_ = ec.message();
+    return ec == std::errc::permission_denied ? Failure::AccessDenied : Failure::Other;
 }
 
 void CSystemFolders::RemoveAll(const std::filesystem::path& dir) {

@@ -29,25 +29,26 @@ public:
     virtual bool IsFolder(const std::filesystem::path& path) = 0;
     // Every entry below dir at any depth, a folder before what it holds. Anything that is neither a
     // regular file nor a folder makes the listing fail.
-    virtual FileStatus List(const std::filesystem::path& dir, std::vector<FolderEntry>* entries) = 0;
+    virtual Failure List(const std::filesystem::path& dir, std::vector<FolderEntry>* entries) = 0;
     // Renames a folder; fails when to exists.
-    virtual FileStatus Rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    virtual Failure Rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
     // Removes the folder and everything in it; a missing folder is fine.
     virtual void RemoveAll(const std::filesystem::path& dir) = 0;
-    virtual std::u16string LastError() const { return {}; }
+    // The system's words for the last failure, in UTF-8.
+    virtual std::string LastError() const { return {}; }
 };
 
 // The platform's folders (the standard library's file system).
 class CSystemFolders final : public IFolders {
 public:
     bool IsFolder(const std::filesystem::path& path) override;
-    FileStatus List(const std::filesystem::path& dir, std::vector<FolderEntry>* entries) override;
-    FileStatus Rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    Failure List(const std::filesystem::path& dir, std::vector<FolderEntry>* entries) override;
+    Failure Rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
     void RemoveAll(const std::filesystem::path& dir) override;
-    std::u16string LastError() const override { return lastError_; }
+    std::string LastError() const override { return lastError_; }
 
 private:
-    std::u16string lastError_;
+    std::string lastError_;
 };
 
 // The folder a run uses and how it came to it.

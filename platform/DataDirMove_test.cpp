@@ -42,10 +42,10 @@ std::map<std::string, std::vector<uint8_t>> Contents(const std::filesystem::path
 class CFailingFiles final : public CSystemFiles {
 public:
     explicit CFailingFiles(int failAt) : failAt_(failAt) {}
-    FileStatus WriteFlushed(const std::filesystem::path& file, const void* data, size_t size) override {
+    Failure WriteFlushed(const std::filesystem::path& file, const void* data, size_t size) override {
         if (++writes_ == failAt_) {
             CSystemFiles::WriteFlushed(file, data, size / 2);  // half of it reached the disk
-            return FileStatus::Failed;
+            return Failure::Other;
         }
         return CSystemFiles::WriteFlushed(file, data, size);
     }
@@ -150,7 +150,7 @@ TEST(DataDirMove, ACopyThatDoesNotReadBackIsAFailure) {
     // A disk that acknowledges the write and then returns other bytes.
     class CCorruptingFiles final : public CSystemFiles {
     public:
-        FileStatus WriteFlushed(const std::filesystem::path& file, const void* data, size_t size) override {
+        Failure WriteFlushed(const std::filesystem::path& file, const void* data, size_t size) override {
             std::vector<uint8_t> bytes(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
             if (!bytes.empty()) bytes.back() ^= 1;
             return CSystemFiles::WriteFlushed(file, bytes.data(), bytes.size());

@@ -24,16 +24,16 @@ std::filesystem::path TemporaryFileFor(const std::filesystem::path& file) {
     return temp;
 }
 
-FileStatus WriteFileReplacing(IFiles& files, const std::filesystem::path& path, const void* data, size_t size) {
+Failure WriteFileReplacing(IFiles& files, const std::filesystem::path& path, const void* data, size_t size) {
     const std::filesystem::path file = files.WriteTarget(path);
     if (files.Exists(file)) {
-        const FileStatus open = files.OpenExisting(file);
-        if (open != FileStatus::Ok) return open;
+        const Failure open = files.OpenExisting(file);
+        if (open != Failure::None) return open;
     }
     const std::filesystem::path temp = TemporaryFileFor(file);
-    FileStatus status = files.WriteFlushed(temp, data, size);
-    if (status == FileStatus::Ok) status = files.Replace(temp, file);
-    if (status != FileStatus::Ok) files.Remove(temp);
+    Failure status = files.WriteFlushed(temp, data, size);
+    if (status == Failure::None) status = files.Replace(temp, file);
+    if (status != Failure::None) files.Remove(temp);
     return status;
 }
 

@@ -6,14 +6,9 @@
 #include <filesystem>
 #include <string>
 
-namespace n640 {
+#include "platform/Failure.h"
 
-enum class FileStatus {
-    Ok,
-    NotFound,      // the file or a folder of its path does not exist
-    AccessDenied,  // the system refused access
-    Failed,        // anything else (disk full, sharing violation, a folder in the way, ...)
-};
+namespace n640 {
 
 // The file-system port. CSystemFiles is the real one; tests derive from it to make one step fail.
 class IFiles {
@@ -21,40 +16,40 @@ public:
     virtual ~IFiles() = default;
     // Reads at most capacity bytes from the start of an existing regular file (anything else, such
     // as a device or a pipe, is refused without waiting on it); *got receives the count.
-    virtual FileStatus Read(const std::filesystem::path& file, void* buffer, size_t capacity, size_t* got) = 0;
+    virtual Failure Read(const std::filesystem::path& file, void* buffer, size_t capacity, size_t* got) = 0;
     // Opens an existing file for reading and writing without creating or truncating it, then closes it.
-    virtual FileStatus OpenExisting(const std::filesystem::path& file) = 0;
+    virtual Failure OpenExisting(const std::filesystem::path& file) = 0;
     // Creates or truncates the file, writes the bytes and flushes them to the disk.
-    virtual FileStatus WriteFlushed(const std::filesystem::path& file, const void* data, size_t size) = 0;
+    virtual Failure WriteFlushed(const std::filesystem::path& file, const void* data, size_t size) = 0;
     // Puts from in the place of to, replacing an existing to in one step.
-    virtual FileStatus Replace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    virtual Failure Replace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
     virtual void Remove(const std::filesystem::path& file) = 0;
     virtual bool Exists(const std::filesystem::path& path) = 0;
     // Creates the folder and every missing parent; an existing folder is fine.
-    virtual FileStatus CreateDirectories(const std::filesystem::path& dir) = 0;
+    virtual Failure CreateDirectories(const std::filesystem::path& dir) = 0;
     // Copies a regular file, refusing to overwrite an existing target. A copy that fails removes
     // what it had written, so the target is either complete or absent.
-    virtual FileStatus CopyNew(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    virtual Failure CopyNew(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
     // The file a write of path really changes: a symbolic link is followed to its target.
     virtual std::filesystem::path WriteTarget(const std::filesystem::path& path) { return path; }
-    // The system's own words for the reason of the last failed operation of this thread ("" when
-    // the port has none).
-    virtual std::u16string LastError() const { return {}; }
+    // The system's own words for the reason of the last failed operation of this thread, in UTF-8
+    // as every port's LastError ("" when the port has none).
+    virtual std::string LastError() const { return {}; }
 };
 
 // The platform's file system.
 class CSystemFiles : public IFiles {
 public:
-    FileStatus Read(const std::filesystem::path& file, void* buffer, size_t capacity, size_t* got) override;
-    FileStatus OpenExisting(const std::filesystem::path& file) override;
-    FileStatus WriteFlushed(const std::filesystem::path& file, const void* data, size_t size) override;
-    FileStatus Replace(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    Failure Read(const std::filesystem::path& file, void* buffer, size_t capacity, size_t* got) override;
+    Failure OpenExisting(const std::filesystem::path& file) override;
+    Failure WriteFlushed(const std::filesystem::path& file, const void* data, size_t size) override;
+    Failure Replace(const std::filesystem::path& from, const std::filesystem::path& to) override;
     void Remove(const std::filesystem::path& file) override;
     bool Exists(const std::filesystem::path& path) override;
-    FileStatus CreateDirectories(const std::filesystem::path& dir) override;
-    FileStatus CopyNew(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    Failure CreateDirectories(const std::filesystem::path& dir) override;
+    Failure CopyNew(const std::filesystem::path& from, const std::filesystem::path& to) override;
     std::filesystem::path WriteTarget(const std::filesystem::path& path) override;
-    std::u16string LastError() const override;
+    std::string LastError() const override;
     static CSystemFiles& Instance();
 };
 
@@ -71,6 +66,6 @@ unsigned long CurrentProcessId();
 // flushed and then put in the place of the old file. On any failure the old file keeps its bytes
 // and the temporary file is removed. A symbolic link is written through (its target is replaced,
 // the link stays), and the replaced file keeps its permissions.
-FileStatus WriteFileReplacing(IFiles& files, const std::filesystem::path& file, const void* data, size_t size);
+Failure WriteFileReplacing(IFiles& files, const std::filesystem::path& file, const void* data, size_t size);
 
 } // namespace n640

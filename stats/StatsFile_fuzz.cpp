@@ -19,26 +19,26 @@ public:
     std::vector<uint8_t> bytes;
     bool exists = true;
 
-    FileStatus Read(const std::filesystem::path&, void* buffer, size_t capacity, size_t* got) override {
-        if (!exists) return FileStatus::NotFound;
+    Failure Read(const std::filesystem::path&, void* buffer, size_t capacity, size_t* got) override {
+        if (!exists) return Failure::NotFound;
         *got = std::min(capacity, bytes.size());
         std::memcpy(buffer, bytes.data(), *got);
-        return FileStatus::Ok;
+        return Failure::None;
     }
-    FileStatus OpenExisting(const std::filesystem::path&) override { return FileStatus::Ok; }
-    FileStatus WriteFlushed(const std::filesystem::path&, const void* data, size_t size) override {
+    Failure OpenExisting(const std::filesystem::path&) override { return Failure::None; }
+    Failure WriteFlushed(const std::filesystem::path&, const void* data, size_t size) override {
         pending.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-        return FileStatus::Ok;
+        return Failure::None;
     }
-    FileStatus Replace(const std::filesystem::path&, const std::filesystem::path&) override {
+    Failure Replace(const std::filesystem::path&, const std::filesystem::path&) override {
         bytes = pending;
         exists = true;
-        return FileStatus::Ok;
+        return Failure::None;
     }
     void Remove(const std::filesystem::path&) override {}
     bool Exists(const std::filesystem::path&) override { return exists; }
-    FileStatus CreateDirectories(const std::filesystem::path&) override { return FileStatus::Ok; }
-    FileStatus CopyNew(const std::filesystem::path&, const std::filesystem::path&) override { return FileStatus::Ok; }
+    Failure CreateDirectories(const std::filesystem::path&) override { return Failure::None; }
+    Failure CopyNew(const std::filesystem::path&, const std::filesystem::path&) override { return Failure::None; }
 
 private:
     std::vector<uint8_t> pending;

@@ -41,25 +41,25 @@ bool CStatsModel::LoadStatistics() {
     const std::filesystem::path file = FilePath();
     StatsRecord read{};
     size_t got = 0;
-    const FileStatus status = files_.Read(file, &read, sizeof read, &got);
-    if (status == FileStatus::Ok) {
+    const Failure status = files_.Read(file, &read, sizeof read, &got);
+    if (status == Failure::None) {
         record_ = read;
         UpdateLevel();
         return true;
     }
-    if (status == FileStatus::NotFound) notifier_.ShowInfo(FormatMessageText(kStatsFailedToOpen, file.u16string()));
+    if (status == Failure::NotFound) notifier_.ShowInfo(FormatMessageText(kStatsFailedToOpen, file.u16string()));
     return false;
 }
 
 bool CStatsModel::SaveStatistics() {
     const std::filesystem::path file = FilePath();
-    const FileStatus status = WriteFileReplacing(files_, file, &record_, sizeof record_);
+    const Failure status = WriteFileReplacing(files_, file, &record_, sizeof record_);
     // A write that creates the file finds nothing only when a folder of DataDir is missing: that
     // stays silent (the counts stay in memory and the next save tries again), as do failures other
     // than a refused access.
-    if (status == FileStatus::AccessDenied)
+    if (status == Failure::AccessDenied)
         notifier_.ShowSystemInfo(FormatMessageText(Text("str_msg5"), file.u16string()));
-    return status == FileStatus::Ok;
+    return status == Failure::None;
 }
 
 bool CStatsModel::Count(uintptr_t eventCode) {

@@ -201,20 +201,20 @@ TEST_F(StatsModelTest, SaveWritesTheSixCountersInPlaceOfTheOldFile) {
 TEST_F(StatsModelTest, SaveFailuresKeepTheOldFileAndTellTheUserWhenTheyCan) {
     const std::vector<uint8_t> old = LittleEndian({9, 9, 9, 9, 9, 9});
     const struct {
-        FileStatus status;
+        Failure status;
         bool replaceFails;
         std::u16string shown;  // "" : nothing is shown
     } cases[] = {
-        {FileStatus::NotFound, false, u""},  // a folder of DataDir is missing
-        {FileStatus::AccessDenied, false, u"Info: Access denied."},
-        {FileStatus::Failed, false, u""},
-        {FileStatus::Ok, true, u""},  // a crash between writing and replacing
+        {Failure::NotFound, false, u""},  // a folder of DataDir is missing
+        {Failure::AccessDenied, false, u"Info: Access denied."},
+        {Failure::Other, false, u""},
+        {Failure::None, true, u""},  // a crash between writing and replacing
     };
     for (const auto& c : cases) {
         testing::WriteBytes(File(), old);
         notifier.boxes.clear();
         files.failWrites.clear();
-        if (c.status != FileStatus::Ok) files.failWrites[File()] = c.status;
+        if (c.status != Failure::None) files.failWrites[File()] = c.status;
         files.failReplace = c.replaceFails;
         CStatsModel m = Make();
         ASSERT_TRUE(m.LoadStatistics());

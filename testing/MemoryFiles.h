@@ -16,37 +16,37 @@ class CMemoryFiles : public IFiles {
 public:
     std::map<std::filesystem::path, std::string> files;
 
-    FileStatus Read(const std::filesystem::path& file, void* buffer, size_t capacity, size_t* got) override {
+    Failure Read(const std::filesystem::path& file, void* buffer, size_t capacity, size_t* got) override {
         *got = 0;
         const auto it = files.find(file);
-        if (it == files.end()) return FileStatus::NotFound;
+        if (it == files.end()) return Failure::NotFound;
         *got = std::min(capacity, it->second.size());
         std::memcpy(buffer, it->second.data(), *got);
-        return FileStatus::Ok;
+        return Failure::None;
     }
-    FileStatus OpenExisting(const std::filesystem::path& file) override {
-        return files.count(file) ? FileStatus::Ok : FileStatus::NotFound;
+    Failure OpenExisting(const std::filesystem::path& file) override {
+        return files.count(file) ? Failure::None : Failure::NotFound;
     }
-    FileStatus WriteFlushed(const std::filesystem::path& file, const void* data, size_t size) override {
+    Failure WriteFlushed(const std::filesystem::path& file, const void* data, size_t size) override {
         files[file].assign(static_cast<const char*>(data), size);
-        return FileStatus::Ok;
+        return Failure::None;
     }
-    FileStatus Replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    Failure Replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
         const auto it = files.find(from);
-        if (it == files.end()) return FileStatus::NotFound;
+        if (it == files.end()) return Failure::NotFound;
         files[to] = std::move(it->second);
         files.erase(from);
-        return FileStatus::Ok;
+        return Failure::None;
     }
     void Remove(const std::filesystem::path& file) override { files.erase(file); }
     bool Exists(const std::filesystem::path& path) override { return files.count(path) != 0; }
-    FileStatus CreateDirectories(const std::filesystem::path&) override { return FileStatus::Ok; }
-    FileStatus CopyNew(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    Failure CreateDirectories(const std::filesystem::path&) override { return Failure::None; }
+    Failure CopyNew(const std::filesystem::path& from, const std::filesystem::path& to) override {
         const auto it = files.find(from);
-        if (it == files.end()) return FileStatus::NotFound;
-        if (files.count(to)) return FileStatus::Failed;
+        if (it == files.end()) return Failure::NotFound;
+        if (files.count(to)) return Failure::Other;
         files[to] = it->second;
-        return FileStatus::Ok;
+        return Failure::None;
     }
 };
 

@@ -13,27 +13,27 @@ namespace n640::testing {
 
 class CScriptedFiles : public CSystemFiles {
 public:
-    std::map<std::filesystem::path, FileStatus> failWrites;
+    std::map<std::filesystem::path, Failure> failWrites;
     bool failReplace = false;
     int writes = 0;  // replacing writes that reached the disk
 
-    FileStatus OpenExisting(const std::filesystem::path& file) override {
-        if (const FileStatus* s = Scripted(file)) return *s;
+    Failure OpenExisting(const std::filesystem::path& file) override {
+        if (const Failure* s = Scripted(file)) return *s;
         return CSystemFiles::OpenExisting(file);
     }
-    FileStatus WriteFlushed(const std::filesystem::path& file, const void* data, size_t size) override {
-        if (const FileStatus* s = Scripted(file)) return *s;
+    Failure WriteFlushed(const std::filesystem::path& file, const void* data, size_t size) override {
+        if (const Failure* s = Scripted(file)) return *s;
         return CSystemFiles::WriteFlushed(file, data, size);
     }
-    FileStatus Replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
-        if (failReplace) return FileStatus::Failed;
-        const FileStatus s = CSystemFiles::Replace(from, to);
-        if (s == FileStatus::Ok) ++writes;
+    Failure Replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        if (failReplace) return Failure::Other;
+        const Failure s = CSystemFiles::Replace(from, to);
+        if (s == Failure::None) ++writes;
         return s;
     }
 
 private:
-    const FileStatus* Scripted(const std::filesystem::path& file) const {
+    const Failure* Scripted(const std::filesystem::path& file) const {
         for (const auto& [target, status] : failWrites) {
             if (file == target || file == TemporaryFileFor(target)) return &status;
         }

@@ -23,8 +23,8 @@ bool CHttpDownloader::Download(std::u16string_view address, const std::filesyste
         fetched = false;
     }
     if (fetched) {
-        const FileStatus status = files.Replace(temp, file);
-        if (status != FileStatus::Ok) {
+        const Failure status = files.Replace(temp, file);
+        if (status != Failure::None) {
             error_ = "cannot put the download in place of " + Utf16ToUtf8(PathText(file));
             failure_ = DownloadFailure::LocalWrite;
             fetched = false;

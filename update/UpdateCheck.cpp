@@ -27,7 +27,7 @@ bool DownloadFirmwareImage(IDownloader& downloader, IFiles& files, std::u16strin
     std::string bytes;
     std::u16string error;
     bool usable = ReadFileBytes(staging.u16string(), bytes, error) && CheckImage(sha256, bytes) != ImageCheck::Mismatch;
-    if (usable) usable = files.Replace(staging, image) == FileStatus::Ok;
+    if (usable) usable = files.Replace(staging, image) == Failure::None;
     if (!usable) files.Remove(staging);
     return usable;
 }
@@ -226,16 +226,16 @@ std::u16string Because(std::u16string_view what, const std::filesystem::path& pa
 intptr_t CUpdateCheck::FetchDescription(const Request& request) {
     IFiles& files = ports_.files;
     const std::filesystem::path folder = files_.description.parent_path();
-    if (files.CreateDirectories(folder) != FileStatus::Ok)
-        return WriteFailed(Because(u"cannot create", folder, files.LastError()));
+    if (files.CreateDirectories(folder) != Failure::None)
+        return WriteFailed(Because(u"cannot create", folder, Utf8ToUtf16(files.LastError())));
     // Writing is tried before going online, so that a folder the user may not write to is told
     // as such even when the server is slow.
     std::filesystem::path probe = files_.description;
     probe += ".write-check";
-    const FileStatus written = files.WriteFlushed(probe, "", 0);
-    const std::u16string why = files.LastError();
+    const Failure written = files.WriteFlushed(probe, "", 0);
+    const std::u16string why = Utf8ToUtf16(files.LastError());
     files.Remove(probe);
-    if (written != FileStatus::Ok) return WriteFailed(Because(u"cannot write in", folder, why));
+    if (written != Failure::None) return WriteFailed(Because(u"cannot write in", folder, why));
     if (ports_.downloader.Download(request.address, files_.description)) return kPassSucceeded;
     if (ports_.downloader.LastFailure() == DownloadFailure::LocalWrite)
         return WriteFailed(ports_.downloader.LastFailureReason());
@@ -246,8 +246,8 @@ intptr_t CUpdateCheck::FetchImage(const Request& request) {
     IFiles& files = ports_.files;
     if (!IsDownloadAddress(request.address)) return kPassFailed;
     const std::filesystem::path folder = files_.image.parent_path();
-    if (files.CreateDirectories(folder) != FileStatus::Ok)
-        return WriteFailed(Because(u"cannot create", folder, files.LastError()));
+    if (files.CreateDirectories(folder) != Failure::None)
+        return WriteFailed(Because(u"cannot create", folder, Utf8ToUtf16(files.LastError())));
     const std::filesystem::path staging = TemporaryFileFor(files_.image);
     if (!ports_.downloader.Download(request.address, staging)) {
         if (ports_.downloader.LastFailure() == DownloadFailure::LocalWrite)
@@ -266,14 +266,14 @@ intptr_t CUpdateCheck::FetchImage(const Request& request) {
     }
     // The record goes first, so that an image never stands beside the record of another one.
     files.Remove(files_.imageSource);
-    if (files.Replace(staging, files_.image) != FileStatus::Ok) {
-        const std::u16string why = files.LastError();
+    if (files.Replace(staging, files_.image) != Failure::None) {
+        const std::u16string why = Utf8ToUtf16(files.LastError());
         files.Remove(staging);
         return WriteFailed(Because(u"cannot replace", files_.image, why));
     }
     const std::string record = ImageSourceText({request.address, Sha256Hex(Sha256(bytes))});
-    if (WriteFileReplacing(files, files_.imageSource, record.data(), record.size()) != FileStatus::Ok)
-        return WriteFailed(Because(u"cannot write", files_.imageSource, files.LastError()));
+    if (WriteFileReplacing(files, files_.imageSource, record.data(), record.size()) != Failure::None)
+        return WriteFailed(Because(u"cannot write", files_.imageSource, Utf8ToUtf16(files.LastError())));
     return kPassSucceeded;
 }
 

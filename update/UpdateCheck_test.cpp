@@ -59,7 +59,7 @@ public:
         held_.Wait();
         if (diskFull.load()) return false;
         if (aborted_.load() || !found) return false;
-        return WriteFileReplacing(CSystemFiles::Instance(), file, body.data(), body.size()) == FileStatus::Ok;
+        return WriteFileReplacing(CSystemFiles::Instance(), file, body.data(), body.size()) == Failure::None;
     }
     void Abort() override {
         aborted_.store(true);
@@ -117,16 +117,16 @@ public:
 // The real file system, refusing the steps a folder without write access refuses.
 class CDeniedFiles final : public CSystemFiles {
 public:
-    FileStatus CreateDirectories(const std::filesystem::path& dir) override {
-        return denyCreate ? FileStatus::AccessDenied : CSystemFiles::CreateDirectories(dir);
+    Failure CreateDirectories(const std::filesystem::path& dir) override {
+        return denyCreate ? Failure::AccessDenied : CSystemFiles::CreateDirectories(dir);
     }
-    FileStatus WriteFlushed(const std::filesystem::path& file, const void* data, size_t size) override {
-        return denyWrite ? FileStatus::AccessDenied : CSystemFiles::WriteFlushed(file, data, size);
+    Failure WriteFlushed(const std::filesystem::path& file, const void* data, size_t size) override {
+        return denyWrite ? Failure::AccessDenied : CSystemFiles::WriteFlushed(file, data, size);
     }
-    FileStatus Replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
-        return denyReplace ? FileStatus::AccessDenied : CSystemFiles::Replace(from, to);
+    Failure Replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        return denyReplace ? Failure::AccessDenied : CSystemFiles::Replace(from, to);
     }
-    std::u16string LastError() const override { return u"Access is denied."; }
+    std::string LastError() const override { return "Access is denied."; }
     // Set by the test, read by the worker.
     std::atomic<bool> denyCreate{false}, denyWrite{false}, denyReplace{false};
 };

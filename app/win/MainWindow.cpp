@@ -95,7 +95,7 @@ bool CMainWindow::Initialise() {
     SeedDataDir(services_.Files(), services_.InstallDir(), services_.DataDir());
 
     // 3. First language.
-    CProfileReader ini;
+    CIniReader ini;
     const StartLanguage start = ChooseStartLanguage(services_.Language(), PathText(services_.InstallDir()), ini);
 
     // 4. Title (a second copy finds the window by it).

@@ -20,9 +20,9 @@
 namespace {
 
 bool Write(const char* name, const void* data, size_t size) {
-    const n640::FileStatus status = n640::WriteFileReplacing(n640::CSystemFiles::Instance(), name, data, size);
-    if (status != n640::FileStatus::Ok) std::fprintf(stderr, "make_default_data: cannot write %s\n", name);
-    return status == n640::FileStatus::Ok;
+    const n640::Failure status = n640::WriteFileReplacing(n640::CSystemFiles::Instance(), name, data, size);
+    if (status != n640::Failure::None) std::fprintf(stderr, "make_default_data: cannot write %s\n", name);
+    return status == n640::Failure::None;
 }
 
 } // namespace

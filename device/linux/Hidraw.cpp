@@ -22,9 +22,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> ReadText(const fs::path& path) {
+// The whole file; nullopt when it cannot be opened, with the reason in *error when asked for.
+std::optional<std::string> ReadText(const fs::path& path, int* error = nullptr) {
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in) {
+        if (error) *error = errno ? errno : EIO;
+        return std::nullopt;
+    }
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -103,14 +108,14 @@ private:
 
 } // namespace
 
-HidOpenError HidOpenErrorOfErrno(int error) {
+Failure FailureOfErrno(int error) {
     switch (error) {
     case EACCES:
-    case EPERM: return HidOpenError::AccessDenied;
+    case EPERM: return Failure::AccessDenied;
     case ENOENT:
     case ENODEV:
-    case ENXIO: return HidOpenError::NotFound;
-    default: return HidOpenError::Other;
+    case ENXIO: return Failure::NotFound;
+    default: return Failure::Other;
     }
 }
 
@@ -168,16 +173,29 @@ std::string CHidrawEnumerator::HidDeviceDir(const std::string& path) const {
 }
 
 std::optional<HidIds> CHidrawEnumerator::Attributes(const std::string& path) {
-    const std::optional<std::string> uevent = ReadText(fs::path(HidDeviceDir(path)) / "uevent");
-    if (!uevent) return std::nullopt;
-    return ParseHidUevent(*uevent);
+    const fs::path file = fs::path(HidDeviceDir(path)) / "uevent";
+    int error = 0;
+    const std::optional<std::string> uevent = ReadText(file, &error);
+    if (!uevent) {
+        lastError_ = {FailureOfErrno(error), "read (" + file.string() + "): " + std::generic_category().message(error)};
+        return std::nullopt;
+    }
+    std::optional<HidIds> ids = ParseHidUevent(*uevent);
+    if (!ids) lastError_ = {Failure::Other, "read (" + file.string() + "): no HID_ID line with USB ids"};
+    return ids;
 }
 
 std::optional<std::vector<HidValueCap>> CHidrawEnumerator::FeatureValueCaps(const std::string& path) {
     const std::optional<std::vector<uint8_t>> descriptor = reader_->ReadDescriptor(path, HidDeviceDir(path));
-    if (!descriptor) return std::nullopt;
+    if (!descriptor) {
+        lastError_ = {Failure::Other, "report descriptor (" + path + "): neither the node nor sysfs gives it"};
+        return std::nullopt;
+    }
     HidDescriptorInfo info = ParseReportDescriptor(descriptor->data(), descriptor->size());
-    if (!info.ok) return std::nullopt;
+    if (!info.ok) {
+        lastError_ = {Failure::Other, "report descriptor (" + path + "): not a valid report descriptor"};
+        return std::nullopt;
+    }
     return std::move(info.featureValueCaps);
 }
 
@@ -186,7 +204,7 @@ std::unique_ptr<IHidHandle> CHidrawEnumerator::Open(const std::string& path, Hid
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        lastError_ = {HidOpenErrorOfErrno(error), "open (" + path + "): " + std::generic_category().message(error)};
+        lastError_ = {FailureOfErrno(error), "open (" + path + "): " + std::generic_category().message(error)};
         return nullptr;
     }
     return std::make_unique<CHidrawHandle>(fd);

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <system_error>
@@ -14,6 +15,7 @@
 #include "device/RecordingLink.h"
 #include "device/USBDriver.h"
 #include "device/sim/SimulatedMouse.h"
+#include "testing/TempDir.h"
 
 namespace n640 {
 namespace {
@@ -25,11 +27,8 @@ using ::testing::ElementsAre;
 class FakeSysfs : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("n640-sysfs-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         fs::create_directories(root / "dev");
     }
-    void TearDown() override { fs::remove_all(root); }
 
     void Write(const fs::path& path, const std::string& text) {
         fs::create_directories(path.parent_path());
@@ -42,7 +41,8 @@ protected:
         Write(device / "report_descriptor", std::string(descriptor.begin(), descriptor.end()));
     }
 
-    fs::path root;
+    testing::CTempDir temp_;
+    fs::path root = temp_.path();
 };
 
 TEST(HidrawUevent, Ids) {
@@ -73,7 +73,7 @@ TEST_F(FakeSysfs, DiscoveryFindsTheVendorInterface) {
     CRecordingClock clock(log);
     CUSBDriver link(hid, clock);
     EXPECT_FALSE(link.Open());
-    EXPECT_EQ(link.LastError().open, HidOpenError::NotFound);
+    EXPECT_EQ(link.LastError().open, Failure::NotFound);
 
     // A node that can be opened (a plain file here) is opened for both handles.
     Write(root / "dev" / "hidraw10", "");
@@ -84,11 +84,11 @@ TEST_F(FakeSysfs, DiscoveryFindsTheVendorInterface) {
 }
 
 TEST(HidrawOpen, ErrorReasons) {
-    EXPECT_EQ(HidOpenErrorOfErrno(EACCES), HidOpenError::AccessDenied);
-    EXPECT_EQ(HidOpenErrorOfErrno(EPERM), HidOpenError::AccessDenied);
-    EXPECT_EQ(HidOpenErrorOfErrno(ENOENT), HidOpenError::NotFound);
-    EXPECT_EQ(HidOpenErrorOfErrno(ENODEV), HidOpenError::NotFound);
-    EXPECT_EQ(HidOpenErrorOfErrno(EBUSY), HidOpenError::Other);
+    EXPECT_EQ(FailureOfErrno(EACCES), Failure::AccessDenied);
+    EXPECT_EQ(FailureOfErrno(EPERM), Failure::AccessDenied);
+    EXPECT_EQ(FailureOfErrno(ENOENT), Failure::NotFound);
+    EXPECT_EQ(FailureOfErrno(ENODEV), Failure::NotFound);
+    EXPECT_EQ(FailureOfErrno(EBUSY), Failure::Other);
 }
 
 TEST_F(FakeSysfs, PermissionDeniedIsReportedAsSuch) {
@@ -101,7 +101,7 @@ TEST_F(FakeSysfs, PermissionDeniedIsReportedAsSuch) {
     CRecordingClock clock(log);
     CUSBDriver link(hid, clock);
     EXPECT_FALSE(link.Open());
-    EXPECT_EQ(link.LastError().open, HidOpenError::AccessDenied);
+    EXPECT_EQ(link.LastError().open, Failure::AccessDenied);
     EXPECT_EQ(link.LastError().text,
               "open (" + (root / "dev").string() + "/hidraw0): " + std::generic_category().message(EACCES));
 }
@@ -138,6 +138,41 @@ TEST_F(FakeSysfs, DescriptorComesFromTheReaderPort) {
     EXPECT_TRUE(hid.FeatureValueCaps("/x/hidraw0"));
     EXPECT_FALSE(hid.FeatureValueCaps("/x/hidraw3"));
     EXPECT_THAT(reader.asked, ElementsAre("/x/hidraw0", "/x/hidraw3"));
+}
+
+// A probe that fails leaves its reason, as a failed open does: the call, the file and why.
+TEST_F(FakeSysfs, FailedProbesSayWhy) {
+    struct Reader : IHidrawDescriptorReader {
+        std::optional<std::vector<uint8_t>> ReadDescriptor(const std::string& node, const std::string&) override {
+            if (node.find("hidraw5") != std::string::npos) return std::nullopt;
+            return std::vector<uint8_t>{0x06, 0x01};  // malformed
+        }
+    } reader;
+    Write(root / "sys" / "class" / "hidraw" / "hidraw4" / "device" / "uevent", "DRIVER=hid-generic\nHID_NAME=x\n");
+    CHidrawEnumerator hid((root / "sys").string(), (root / "dev").string(), &reader);
+    struct Case {
+        const char* what;
+        std::function<bool()> probe;
+        Failure kind;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"no sysfs entry", [&] { return hid.Attributes("/dev/hidraw9").has_value(); }, Failure::NotFound,
+         {"read (", "hidraw9/device/uevent): ", "No such file or directory"}},
+        {"uevent without ids", [&] { return hid.Attributes("/dev/hidraw4").has_value(); }, Failure::Other,
+         {"hidraw4/device/uevent): no HID_ID line"}},
+        {"no descriptor", [&] { return hid.FeatureValueCaps("/dev/hidraw5").has_value(); }, Failure::Other,
+         {"report descriptor (/dev/hidraw5): neither"}},
+        {"malformed descriptor", [&] { return hid.FeatureValueCaps("/dev/hidraw6").has_value(); },
+         Failure::Other, {"report descriptor (/dev/hidraw6): not a valid report descriptor"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.probe());
+        const HidError error = hid.LastError();
+        EXPECT_EQ(error.open, c.kind);
+        for (const std::string& part : c.said) EXPECT_NE(error.text.find(part), std::string::npos) << error.text;
+    }
 }
 
 TEST_F(FakeSysfs, LoaderByUsbIds) {

@@ -355,7 +355,7 @@ bool CSimulatedMouse::SaveFile(const std::filesystem::path& path) const {
     std::memcpy(bytes.data(), kMemoryFileMagic, sizeof kMemoryFileMagic);
     std::memcpy(bytes.data() + sizeof kMemoryFileMagic, &memory, sizeof memory);
     // Through a temporary file put in place in one step: a kill or a full disk leaves the old state.
-    return WriteFileReplacing(CSystemFiles::Instance(), path, bytes.data(), bytes.size()) == FileStatus::Ok;
+    return WriteFileReplacing(CSystemFiles::Instance(), path, bytes.data(), bytes.size()) == Failure::None;
 }
 
 bool CSimulatedMouse::LoadFile(const std::filesystem::path& path) {
@@ -448,7 +448,7 @@ std::optional<std::vector<HidValueCap>> CSimHidEnumerator::FeatureValueCaps(cons
 
 std::unique_ptr<IHidHandle> CSimHidEnumerator::Open(const std::string& path, HidAccess) {
     if (!mouse_.Plugged() || !DescriptorOf(path)) {
-        lastError_ = {HidOpenError::NotFound, "open (" + path + "): " +
+        lastError_ = {Failure::NotFound, "open (" + path + "): " +
                                                   (mouse_.Plugged() ? "no such interface" : "the simulated mouse was unplugged")};
         return nullptr;
     }

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "testing/LinkFixture.h"
+#include "testing/TempDir.h"
 
 namespace n640 {
 namespace {
@@ -139,10 +140,8 @@ TEST_F(SimulatedMouse, ReportsProtocolFaults) {
 }
 
 TEST(SimulatedMouseFile, MemorySurvivesBetweenRuns) {
-    const std::string path =
-        (std::filesystem::temp_directory_path() /
-         ("n640-sim-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".bin"))
-            .string();
+    const testing::CTempDir temp;
+    const std::string path = (temp / "sim.bin").string();
     {
         CSimulatedMouse first;
         CSimHidEnumerator sim(first);
@@ -170,10 +169,8 @@ TEST(SimulatedMouseFile, MemorySurvivesBetweenRuns) {
 // A data folder under a user name in Cyrillic and Chinese: on Windows no ANSI code page holds
 // both, so the file is reached only through its wide path.
 TEST(SimulatedMouseFile, APathOutsideTheAnsiCodePage) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        std::filesystem::path(u"n640-Дмитрий-王伟-" +
-                              std::filesystem::path(std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())).u16string());
+    const testing::CTempDir temp;
+    const std::filesystem::path dir = temp / std::filesystem::path(u"n640-Дмитрий-王伟");
     std::filesystem::create_directories(dir);
     const std::filesystem::path file = dir / std::filesystem::path(u"мышь.bin");
     CSimulatedMouse first;
@@ -184,7 +181,6 @@ TEST(SimulatedMouseFile, APathOutsideTheAnsiCodePage) {
     ASSERT_TRUE(second.LoadFile(file));
     EXPECT_EQ(second.Memory().firmware[0], 3);
     EXPECT_EQ(second.Memory().firmware[1], 7);
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -13,7 +13,7 @@ extern "C" {
 
 #include "device/PlatformHid.h"
 #include "device/USBDriver.h"
-#include "device/win/DeviceIds.h"
+#include "device/DeviceIds.h"
 #include "platform/Text.h"
 
 namespace n640 {
@@ -218,15 +218,15 @@ std::unique_ptr<IHidHandle> CWinHidEnumerator::Open(const std::string& path, Hid
                                  nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
-        const HidOpenError kind = code == ERROR_ACCESS_DENIED ? HidOpenError::AccessDenied
-                                : (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) ? HidOpenError::NotFound
-                                                                                                  : HidOpenError::Other;
+        const Failure kind = code == ERROR_ACCESS_DENIED ? Failure::AccessDenied
+                                : (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) ? Failure::NotFound
+                                                                                                  : Failure::Other;
         lastError_ = {kind, "CreateFileW: " + SystemErrorText(code)};
         return nullptr;
     }
     auto handle = std::make_unique<CWinHidHandle>(h);
     if (!handle->ok()) {
-        lastError_ = {HidOpenError::Other, "CreateEventW: " + SystemErrorText(GetLastError())};
+        lastError_ = {Failure::Other, "CreateEventW: " + SystemErrorText(GetLastError())};
         return nullptr;
     }
     return handle;

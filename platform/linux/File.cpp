@@ -18,18 +18,18 @@ namespace {
 constexpr int kNotRegular = -1;  // the path names something other than a file (a pipe, a device)
 thread_local int lastError = 0;
 
-FileStatus FromErrno(int error) {
+Failure FromErrno(int error) {
     lastError = error;
     switch (error) {
     case ENOENT:
     case ENOTDIR:
-        return FileStatus::NotFound;
+        return Failure::NotFound;
     case EACCES:
     case EPERM:
     case EROFS:
-        return FileStatus::AccessDenied;
+        return Failure::AccessDenied;
     default:
-        return FileStatus::Failed;
+        return Failure::Other;
     }
 }
 
@@ -88,12 +88,12 @@ int OpenRegularForReading(const std::filesystem::path& file, off_t* size) {
 
 unsigned long CurrentProcessId() { return static_cast<unsigned long>(::getpid()); }
 
-std::u16string CSystemFiles::LastError() const {
-    if (lastError == kNotRegular) return u"not a regular file";
-    return lastError == 0 ? std::u16string() : Utf8ToUtf16(std::strerror(lastError));
+std::string CSystemFiles::LastError() const {
+    if (lastError == kNotRegular) return "not a regular file";
+    return lastError == 0 ? std::string() : std::string(std::strerror(lastError));
 }
 
-FileStatus CSystemFiles::Read(const std::filesystem::path& file, void* buffer, size_t capacity, size_t* got) {
+Failure CSystemFiles::Read(const std::filesystem::path& file, void* buffer, size_t capacity, size_t* got) {
     *got = 0;
     off_t length = 0;
     Fd fd(OpenRegularForReading(file, &length));
@@ -110,25 +110,25 @@ FileStatus CSystemFiles::Read(const std::filesystem::path& file, void* buffer, s
         if (n == 0) break;
         *got += static_cast<size_t>(n);
     }
-    return FileStatus::Ok;
+    return Failure::None;
 }
 
-FileStatus CSystemFiles::OpenExisting(const std::filesystem::path& file) {
+Failure CSystemFiles::OpenExisting(const std::filesystem::path& file) {
     Fd fd(::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) return FromErrno(errno);
-    return FileStatus::Ok;
+    return Failure::None;
 }
 
-FileStatus CSystemFiles::WriteFlushed(const std::filesystem::path& file, const void* data, size_t size) {
+Failure CSystemFiles::WriteFlushed(const std::filesystem::path& file, const void* data, size_t size) {
     Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (fd.get() < 0) return FromErrno(errno);
     if (!WriteAll(fd.get(), static_cast<const uint8_t*>(data), size)) return FromErrno(errno);
     if (::fsync(fd.get()) != 0) return FromErrno(errno);
     if (!fd.Close()) return FromErrno(errno);
-    return FileStatus::Ok;
+    return Failure::None;
 }
 
-FileStatus CSystemFiles::Replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+Failure CSystemFiles::Replace(const std::filesystem::path& from, const std::filesystem::path& to) {
     // The new file takes the permissions of the one it replaces.
     struct stat old;
     if (::stat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::chmod(from.c_str(), old.st_mode & 07777);
@@ -136,7 +136,7 @@ FileStatus CSystemFiles::Replace(const std::filesystem::path& from, const std::f
     // Make the new directory entry itself durable.
     Fd dir(::open(to.parent_path().empty() ? "." : to.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
-    return FileStatus::Ok;
+    return Failure::None;
 }
 
 void CSystemFiles::Remove(const std::filesystem::path& file) { ::unlink(file.c_str()); }
@@ -146,16 +146,16 @@ bool CSystemFiles::Exists(const std::filesystem::path& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-FileStatus CSystemFiles::CreateDirectories(const std::filesystem::path& dir) {
+Failure CSystemFiles::CreateDirectories(const std::filesystem::path& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (!ec) return FileStatus::Ok;
+    if (!ec) return Failure::None;
     std::error_code ignored;
-    if (std::filesystem::is_directory(dir, ignored)) return FileStatus::Ok;
+    if (std::filesystem::is_directory(dir, ignored)) return Failure::None;
     return FromErrno(ec.value());
 }
 
-FileStatus CSystemFiles::CopyNew(const std::filesystem::path& from, const std::filesystem::path& to) {
+Failure CSystemFiles::CopyNew(const std::filesystem::path& from, const std::filesystem::path& to) {
     off_t length = 0;
     Fd in(OpenRegularForReading(from, &length));
     if (in.get() < 0) return FromErrno(lastError);
@@ -188,7 +188,7 @@ FileStatus CSystemFiles::CopyNew(const std::filesystem::path& from, const std::f
         ::unlink(to.c_str());
         return FromErrno(error);
     }
-    return FileStatus::Ok;
+    return Failure::None;
 }
 
 std::filesystem::path CSystemFiles::WriteTarget(const std::filesystem::path& path) {

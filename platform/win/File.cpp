@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Text.h"
+
 namespace n640 {
 
 namespace {
@@ -13,19 +15,19 @@ namespace {
 constexpr DWORD kNotRegular = 0xFFFFFFFFu;  // the path names a device or a pipe, not a file
 thread_local DWORD lastError = 0;
 
-FileStatus FromError(DWORD error) {
+Failure FromError(DWORD error) {
     lastError = error;
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
-        return FileStatus::NotFound;
+        return Failure::NotFound;
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
-        return FileStatus::AccessDenied;
+        return Failure::AccessDenied;
     default:
-        return FileStatus::Failed;
+        return Failure::Other;
     }
 }
 
@@ -62,9 +64,9 @@ bool WriteAll(HANDLE h, const uint8_t* p, size_t size) {
 
 unsigned long CurrentProcessId() { return GetCurrentProcessId(); }
 
-std::u16string CSystemFiles::LastError() const {
+std::string CSystemFiles::LastError() const {
     if (lastError == 0) return {};
-    if (lastError == kNotRegular) return u"not a regular file";
+    if (lastError == kNotRegular) return "not a regular file";
     wchar_t* text = nullptr;
     const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                        FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -78,12 +80,12 @@ std::u16string CSystemFiles::LastError() const {
         const std::string code = "error " + std::to_string(lastError);
         message.assign(code.begin(), code.end());
     }
-    return message;
+    return Utf16ToUtf8(message);
 }
 
 std::filesystem::path CSystemFiles::WriteTarget(const std::filesystem::path& path) { return path; }
 
-FileStatus CSystemFiles::Read(const std::filesystem::path& file, void* buffer, size_t capacity, size_t* got) {
+Failure CSystemFiles::Read(const std::filesystem::path& file, void* buffer, size_t capacity, size_t* got) {
     *got = 0;
     Handle h(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -102,29 +104,29 @@ FileStatus CSystemFiles::Read(const std::filesystem::path& file, void* buffer, s
         if (n == 0) break;
         *got += n;
     }
-    return FileStatus::Ok;
+    return Failure::None;
 }
 
-FileStatus CSystemFiles::OpenExisting(const std::filesystem::path& file) {
+Failure CSystemFiles::OpenExisting(const std::filesystem::path& file) {
     Handle h(CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.valid()) return FromError(GetLastError());
-    return FileStatus::Ok;
+    return Failure::None;
 }
 
-FileStatus CSystemFiles::WriteFlushed(const std::filesystem::path& file, const void* data, size_t size) {
+Failure CSystemFiles::WriteFlushed(const std::filesystem::path& file, const void* data, size_t size) {
     Handle h(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.valid()) return FromError(GetLastError());
     if (!WriteAll(h.get(), static_cast<const uint8_t*>(data), size)) return FromError(GetLastError());
     if (!FlushFileBuffers(h.get())) return FromError(GetLastError());
     if (!h.Close()) return FromError(GetLastError());
-    return FileStatus::Ok;
+    return Failure::None;
 }
 
-FileStatus CSystemFiles::Replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+Failure CSystemFiles::Replace(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return FromError(GetLastError());
-    return FileStatus::Ok;
+    return Failure::None;
 }
 
 void CSystemFiles::Remove(const std::filesystem::path& file) { DeleteFileW(file.c_str()); }
@@ -133,22 +135,22 @@ bool CSystemFiles::Exists(const std::filesystem::path& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-FileStatus CSystemFiles::CreateDirectories(const std::filesystem::path& dir) {
-    if (dir.empty()) return FileStatus::NotFound;
+Failure CSystemFiles::CreateDirectories(const std::filesystem::path& dir) {
+    if (dir.empty()) return Failure::NotFound;
     const DWORD attributes = GetFileAttributesW(dir.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES)
-        return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileStatus::Ok : FileStatus::Failed;
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Failure::None : Failure::Other;
     const std::filesystem::path parent = dir.parent_path();
     if (!parent.empty() && parent != dir) {
-        const FileStatus status = CreateDirectories(parent);
-        if (status != FileStatus::Ok) return status;
+        const Failure status = CreateDirectories(parent);
+        if (status != Failure::None) return status;
     }
-    if (CreateDirectoryW(dir.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return FileStatus::Ok;
+    if (CreateDirectoryW(dir.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return Failure::None;
     return FromError(GetLastError());
 }
 
-FileStatus CSystemFiles::CopyNew(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (CopyFileW(from.c_str(), to.c_str(), TRUE)) return FileStatus::Ok;
+Failure CSystemFiles::CopyNew(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (CopyFileW(from.c_str(), to.c_str(), TRUE)) return Failure::None;
     const DWORD error = GetLastError();
     // A copy that stopped part-way (a full disk) leaves no partial target behind.
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) DeleteFileW(to.c_str());

@@ -7,6 +7,12 @@
 namespace {
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Like the driver going to its tray, closing only hides the window: the process waits on, so
+    // the two can be measured hidden alike. The benchmark ends it.
+    if (message == WM_CLOSE) {
+        ShowWindow(hwnd, SW_HIDE);
+        return 0;
+    }
     if (message == WM_DESTROY) {
         PostQuitMessage(0);
         return 0;

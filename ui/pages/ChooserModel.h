@@ -14,7 +14,7 @@
 
 #include "functions/HookState.h"
 #include "macro/MacroLibrary.h"
-#include "ui/pages/MainSetModel.h"
+#include "config/ProfileEdits.h"
 
 namespace n640 {
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/File.h"
+#include "testing/TempDir.h"
 
 namespace n640 {
 namespace {
@@ -24,9 +25,8 @@ std::string ReadText(const fs::path& p) {
 }
 
 TEST(LinuxHttpDownloader, NeverWritesThroughALinkPlantedAsItsTemporaryFile) {
-    const fs::path dir = fs::temp_directory_path() / ("n640-downloader-test-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const testing::CTempDir temp;
+    const fs::path& dir = temp.path();
     std::ofstream(dir / "victim") << "precious";
     const fs::path file = dir / "update.xml";
     fs::create_symlink(dir / "victim", TemporaryFileFor(file));
@@ -37,7 +37,6 @@ TEST(LinuxHttpDownloader, NeverWritesThroughALinkPlantedAsItsTemporaryFile) {
     EXPECT_NE(downloader.LastError().find("File exists"), std::string::npos) << downloader.LastError();
     EXPECT_EQ(ReadText(dir / "victim"), "precious");
     EXPECT_FALSE(fs::exists(file));
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
+#include "update/ProxyChoice.h"
 #include "update/TransferBudget.h"
 
 namespace n640 {
@@ -39,6 +41,64 @@ public:
 private:
     HINTERNET h_;
 };
+
+const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+std::u16string U(const wchar_t* s) { return s ? std::u16string(reinterpret_cast<const char16_t*>(s)) : std::u16string(); }
+
+constexpr const wchar_t* kAgent = L"N640Driver/1.0";
+
+// The user's Internet Options proxy settings; none when they cannot be read.
+std::optional<UserProxySettings> ReadUserProxySettings() {
+    WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
+    if (!WinHttpGetIEProxyConfigForCurrentUser(&config)) return std::nullopt;
+    UserProxySettings settings;
+    settings.autoDetect = config.fAutoDetect != FALSE;
+    settings.autoConfigUrl = U(config.lpszAutoConfigUrl);
+    settings.proxy = U(config.lpszProxy);
+    settings.bypass = U(config.lpszProxyBypass);
+    for (wchar_t* text : {config.lpszAutoConfigUrl, config.lpszProxy, config.lpszProxyBypass})
+        if (text) GlobalFree(text);
+    return settings;
+}
+
+// The session, with the proxy the user's settings ask for (ProxyChoice.h). The automatic proxy is
+// refused (ERROR_INVALID_PARAMETER) by systems before Windows 8.1; only then are the per-user
+// settings read here.
+HINTERNET OpenSession(ProxyPlan& plan) {
+    HINTERNET session = WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                                    WINHTTP_NO_PROXY_BYPASS, 0);
+    plan = ChooseProxy(session != nullptr, session ? std::nullopt : ReadUserProxySettings());
+    if (session) return session;
+    if (plan.session == ProxySession::Fixed)
+        return WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_NAMED_PROXY, W(plan.proxy),
+                           plan.bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : W(plan.bypass), 0);
+    return WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+}
+
+// Runs the configuration script or the detection for this address and gives the request what it
+// found (direct included). When nothing is found the request keeps the session's proxy.
+void ResolveProxy(HINTERNET session, HINTERNET request, const std::wstring& url, const ProxyPlan& plan) {
+    WINHTTP_AUTOPROXY_OPTIONS options{};
+    if (plan.autoDetect) {
+        options.dwFlags |= WINHTTP_AUTOPROXY_AUTO_DETECT;
+        options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
+    }
+    if (!plan.autoConfigUrl.empty()) {
+        options.dwFlags |= WINHTTP_AUTOPROXY_CONFIG_URL;
+        options.lpszAutoConfigUrl = W(plan.autoConfigUrl);
+    }
+    WINHTTP_PROXY_INFO found{};
+    BOOL ok = WinHttpGetProxyForUrl(session, url.c_str(), &options, &found);
+    if (!ok && GetLastError() == ERROR_WINHTTP_LOGIN_FAILURE) {
+        // A script server that asks who we are gets the user's own log-on.
+        options.fAutoLogonIfChallenged = TRUE;
+        ok = WinHttpGetProxyForUrl(session, url.c_str(), &options, &found);
+    }
+    if (!ok) return;
+    WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &found, sizeof found);
+    if (found.lpszProxy) GlobalFree(found.lpszProxy);
+    if (found.lpszProxyBypass) GlobalFree(found.lpszProxyBypass);
+}
 
 } // namespace
 
@@ -84,8 +144,8 @@ bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path&
     if (parts.lpszExtraInfo && parts.dwExtraInfoLength > 0) object.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
     if (object.empty()) object = L"/";
 
-    CInternetHandle session(WinHttpOpen(L"N640Driver/1.0", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                        WINHTTP_NO_PROXY_BYPASS, 0));
+    ProxyPlan proxy;
+    CInternetHandle session(OpenSession(proxy));
     if (!session.Get()) {
         error_ = CallFailed("WinHttpOpen");
         return false;
@@ -105,6 +165,7 @@ bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path&
         error_ = CallFailed("WinHttpOpenRequest");
         return false;
     }
+    if (proxy.resolve) ResolveProxy(session.Get(), request, wide, proxy);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (aborted_.load()) {

@@ -1,5 +1,7 @@
 #include "ui/controls/win/Page.h"
 
+#include <cassert>
+
 #include "i18n/UiLanguage.h"
 #include "platform/Poster.h"
 #include "ui/controls/win/ListBoxEx.h"
@@ -166,9 +168,12 @@ const CPage::Entry* CPage::Find(int id) const {
     return nullptr;
 }
 
+// A wrong id or kind is a mistake in the page's code (a callback stored on no control): debug builds
+// stop at it; release builds hand out a window-less stand-in whose calls do nothing.
 CGDIBitmapBtn& CPage::Button(int id) {
     static CGDIBitmapBtn none;
     Entry* e = Find(id);
+    assert(e && e->button && "no button, check or radio row with this id");
     return e && e->button ? *e->button : none;
 }
 
@@ -176,24 +181,28 @@ CColorBtn& CPage::Colour(int id) {
     static CColorBtn none;
     Entry* e = Find(id);
     auto* colour = e && e->button ? dynamic_cast<CColorBtn*>(e->button.get()) : nullptr;
+    assert(colour && "no colour row with this id");
     return colour ? *colour : none;
 }
 
 CBitmapEdit& CPage::Edit(int id) {
     static CBitmapEdit none;
     Entry* e = Find(id);
+    assert(e && e->edit && "no edit row with this id");
     return e && e->edit ? *e->edit : none;
 }
 
 CPngHSliderBar& CPage::Slider(int id) {
     static CPngHSliderBar none;
     Entry* e = Find(id);
+    assert(e && e->slider && "no slider row with this id");
     return e && e->slider ? *e->slider : none;
 }
 
 CListBoxEx& CPage::List(int id) {
     static CListBoxEx none;
     Entry* e = Find(id);
+    assert(e && e->list && "no list row with this id");
     return e && e->list ? *e->list : none;
 }
 

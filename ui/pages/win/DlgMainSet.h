@@ -10,8 +10,8 @@
 #include "config/ProfileImage.h"
 #include "ui/controls/win/IrrButton.h"
 #include "ui/controls/win/Page.h"
+#include "config/ProfileEdits.h"
 #include "ui/pages/MainSetModel.h"
-#include "ui/pages/MainSetPage.h"
 
 namespace n640 {
 class CMacroLibrary;
@@ -59,7 +59,7 @@ private:
     Rect InputBox(int input) const;
 
     MainSetPageArgs args_;
-    CMainSetPage model_;
+    CMainSetModel model_;
     std::array<CIrrButton, kInputCount> inputs_;
     std::unique_ptr<CBitmapEdit> entry_;
     CBrushHandle entryBrush_;

@@ -4,7 +4,7 @@
 
 namespace n640 {
 
-int CProfileReader::ReadInt(const std::u16string& file, std::u16string_view section, std::u16string_view key,
+int CIniReader::ReadInt(const std::u16string& file, std::u16string_view section, std::u16string_view key,
                             int fallback) {
     const std::u16string s(section), k(key);
     return static_cast<int>(GetPrivateProfileIntW(reinterpret_cast<const wchar_t*>(s.c_str()),

@@ -1,4 +1,4 @@
-#include "device/win/DeviceIds.h"
+#include "device/DeviceIds.h"
 
 #include <algorithm>
 
