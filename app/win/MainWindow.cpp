@@ -618,7 +618,7 @@ bool CMainWindow::EditAppRules(const std::function<bool(CAppProfiles&)>& change)
         return false;
     }
     if (!change(rules)) return false;
-    if (rules.Save(services_.Files(), file) != FileStatus::Ok) {
+    if (rules.Save(services_.Files(), file) != Failure::None) {
         services_.Notifier().ShowInfo(FormatMessageText(LangText(kRulesSaveFailedKey), PathText(file)));
         return false;
     }
