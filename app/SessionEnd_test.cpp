@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/ElevatedFront.h"
+#include "app/ProfileMenuModel.h"
+#include "i18n/LanguageTable.h"
+
 namespace n640 {
 namespace {
 
@@ -76,6 +80,16 @@ TEST(SessionEnd, EndPlan) {
             EXPECT_GT(plan.waitMs, 0u) << c.name;
             EXPECT_LE(plan.waitMs, 30000u) << c.name;
         }
+    }
+}
+
+// A text looked up under a key the language table does not know is empty: every key the window
+// shows a text for must be in the table.
+TEST(WindowTexts, EveryKeyIsInTheLanguageTable) {
+    for (const std::string_view key : {kSessionApplyKey, kElevatedFrontKey, kFollowProgramKey, kUseForProgramKey,
+                                       kUseAsDefaultKey, kProgramsFilterKey, kSwitchedTipKey, kSwitchFailedTipKey,
+                                       kRulesSaveFailedKey}) {
+        EXPECT_GE(LanguageKeyIndex(key), 0) << key;
     }
 }
 

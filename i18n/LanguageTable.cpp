@@ -33,6 +33,9 @@ const std::array<std::string_view, kLanguageKeyCount> kLanguageKeys = {
     // Switching the profile by the program in front.
     "str_app_follow", "str_app_link", "str_app_default", "str_app_programs", "str_app_switched",
     "str_app_switch_fail", "str_app_save_fail",
+    // A check that could not store what it downloaded; an apply that holds the session's end; a
+    // program in front that runs as administrator.
+    "str_update_write_fail", "str_session_apply", "str_elevated_front",
 };
 
 const std::array<LanguageInfo, kLanguageCount> kLanguages = {{

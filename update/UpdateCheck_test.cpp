@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "i18n/LanguageTable.h"
 #include "i18n/UiLanguage.h"
 #include "testing/TempDir.h"
 #include "testing/ThreadSafePoster.h"
@@ -533,6 +534,10 @@ TEST_F(UpdateCheckTest, StopJoinsTheWorkerInTheMiddleOfADownload) {
     check.CheckForUpdate();  // nothing runs any more: the request stays unanswered
     EXPECT_FALSE(check.Idle());
 }
+
+// The driver looks the write-failure text up in the language table, which answers an unknown key
+// with an empty text.
+TEST(UpdateTexts, WriteFailureKeyIsInTheLanguageTable) { EXPECT_GE(LanguageKeyIndex(kWriteFailedTextKey), 0); }
 
 } // namespace
 } // namespace n640
