@@ -6,8 +6,9 @@
 // in its tray or another page is shown. Instead of following every way a window can be hidden (its
 // own hiding, a parent's, the whole program going to the tray), a timer stops at its first tick
 // while its window is not visible, and starts again when the window next paints: a window that
-// becomes visible again is always painted. While the window stays visible nothing changes: the
-// timer ticks with its period as before.
+// becomes visible again is always painted. That last tick is still handled, so what was left to
+// it (a typed number taken into the profile) is done as before. While the window stays visible
+// nothing changes: the timer ticks with its period as before.
 
 #include <cstdint>
 #include <vector>
@@ -30,7 +31,7 @@ public:
 
     enum class Tick {
         Deliver,  // the window is visible: its handler runs
-        Stop,     // the window is hidden: the caller stops the timer, the tick is dropped
+        Stop,     // the window is hidden: the caller stops the timer, then handles this last tick
         Other,    // not one of these timers: handled as before
     };
     Tick Ticked(uintptr_t id, bool windowVisible);

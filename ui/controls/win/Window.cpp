@@ -171,10 +171,8 @@ LRESULT CWindow::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return r;
     }
     if (message == WM_TIMER) {
-        if (self->shownTimers_.Ticked(wParam, IsWindowVisible(hwnd) != FALSE) == CShownTimers::Tick::Stop) {
+        if (self->shownTimers_.Ticked(wParam, IsWindowVisible(hwnd) != FALSE) == CShownTimers::Tick::Stop)
             KillTimer(hwnd, wParam);
-            return 0;
-        }
     } else if (message == WM_PAINT) {
         self->ResumeShownTimers();
     }

@@ -63,7 +63,8 @@ public:
     void Invalidate(bool erase = false) { if (hwnd_) InvalidateRect(hwnd_, nullptr, erase); }
     // A periodic timer that ticks only while the window is visible: hidden (itself, a parent, or
     // the program in its tray) it stops at its first tick, and starts again when the window
-    // paints. Its WM_TIMER reaches OnMessage only while the window is visible.
+    // paints. Its WM_TIMER reaches OnMessage while the window is visible, and once after it was
+    // hidden (the tick that stops it).
     void SetShownTimer(UINT_PTR id, UINT periodMs);
     void KillShownTimer(UINT_PTR id);
 
