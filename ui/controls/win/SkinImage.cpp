@@ -99,10 +99,20 @@ SIZE BitmapSize(HBITMAP bitmap) {
 
 HBITMAP CutBitmap(HBITMAP sheet, int left, int top, int right, int bottom) {
     if (!sheet || right <= left || bottom <= top) return nullptr;
+    // 24 bits, like the sheets: the looks are opaque, and a screen-format copy takes a third more.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = right - left;
+    info.bmiHeader.biHeight = bottom - top;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP out = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!out) return nullptr;
     HDC screen = GetDC(nullptr);
     HDC src = CreateCompatibleDC(screen);
     HDC dst = CreateCompatibleDC(screen);
-    HBITMAP out = CreateCompatibleBitmap(screen, right - left, bottom - top);
     HGDIOBJ oldSrc = SelectObject(src, sheet);
     HGDIOBJ oldDst = SelectObject(dst, out);
     BitBlt(dst, 0, 0, right - left, bottom - top, src, left, top, SRCCOPY);

@@ -115,15 +115,15 @@ std::string BmpFile(int bits, bool topDown) {
 }
 
 // What a sheet puts on a screen-compatible bitmap, pixel by pixel, top row first.
-std::vector<COLORREF> Blitted(HBITMAP sheet) {
+std::vector<COLORREF> Blitted(HBITMAP sheet, int w = 3, int h = 2) {
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
-    HBITMAP target = CreateCompatibleBitmap(screen, 3, 2);
+    HBITMAP target = CreateCompatibleBitmap(screen, w, h);
     HGDIOBJ old = SelectObject(dc, target);
-    BlitBitmap(dc, 0, 0, 3, 2, sheet, 0, 0);
+    BlitBitmap(dc, 0, 0, w, h, sheet, 0, 0);
     std::vector<COLORREF> out;
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) out.push_back(GetPixel(dc, x, y));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) out.push_back(GetPixel(dc, x, y));
     SelectObject(dc, old);
     DeleteObject(target);
     DeleteDC(dc);
@@ -159,6 +159,12 @@ TEST_F(SkinImageTest, A24BitSheetStays24BitAndShowsTheSamePixels) {
             EXPECT_EQ(bm.bmBitsPixel, c.keptBits);
         }
         EXPECT_EQ(Blitted(sheet.bitmap.Get()), expected);
+        // A control's look cut from it, reaching one column past the sheet's edge (black there).
+        HBITMAP look = CutBitmap(sheet.bitmap.Get(), 1, 0, 4, 2);
+        ASSERT_NE(look, nullptr);
+        EXPECT_EQ(Blitted(look), (std::vector<COLORREF>{expected[1], expected[2], RGB(0, 0, 0), expected[4],
+                                                         expected[5], RGB(0, 0, 0)}));
+        DeleteObject(look);
     }
     std::filesystem::remove_all(dir);
 }
