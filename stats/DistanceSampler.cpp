@@ -1,5 +1,7 @@
 #include "stats/DistanceSampler.h"
 
+#include <optional>
+
 namespace n640 {
 
 void CDistanceSampler::Start(WindowRef target) {
@@ -15,9 +17,13 @@ void CDistanceSampler::Stop() {
 }
 
 void CDistanceSampler::ThreadMain(WindowRef target) {
+    // A pointer that has not moved adds nothing to the distance: only the first reading and the
+    // ones that differ from the last one posted wake the page.
+    std::optional<Point> posted;
     do {
         Point where{};
-        if (pointer_.ReadPointer(where)) poster_.Post(target, msg::StatsSample, SampleWParam(where), SampleLParam(where));
+        if (!pointer_.ReadPointer(where) || where == posted) continue;
+        if (poster_.Post(target, msg::StatsSample, SampleWParam(where), SampleLParam(where))) posted = where;
     } while (!stop_.WaitFor(interval_));
 }
 

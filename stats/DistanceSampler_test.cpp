@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <algorithm>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace n640 {
@@ -94,6 +96,58 @@ TEST(DistanceSampler, StopEndsTheWaitAtOnce) {
     poster.WaitFor(2);
     idle.Stop();
     EXPECT_FALSE(idle.Running());
+}
+
+// Goes through a list of positions, then stays at the last one; a failed reading is nullopt.
+class CScriptedPointer : public IPointerPosition {
+public:
+    explicit CScriptedPointer(std::vector<std::optional<Point>> script) : script_(std::move(script)) {}
+    bool ReadPointer(Point& where) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const std::optional<Point> p = script_[std::min(readings_, script_.size() - 1)];
+        ++readings_;
+        changed_.notify_all();
+        if (p) where = *p;
+        return p.has_value();
+    }
+    void WaitForReadings(size_t count) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return readings_ >= count; });
+    }
+
+private:
+    std::vector<std::optional<Point>> script_;
+    size_t readings_ = 0;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+};
+
+TEST(DistanceSampler, APointerAtRestWakesThePageOnlyOnce) {
+    const Point a{10, 20}, b{11, 20}, offScreen{-5, 20};
+    struct Case {
+        const char* name;
+        std::vector<std::optional<Point>> script;
+        std::vector<Point> posted;
+    };
+    const std::vector<Case> cases = {
+        {"still from the start", {a}, {a}},
+        {"moves, rests, moves back", {a, a, b, b, b, a}, {a, b, a}},
+        {"a failed reading between two equal ones posts nothing", {a, std::nullopt, a, offScreen}, {a, offScreen}},
+        {"nothing readable at first", {std::nullopt, std::nullopt, b}, {b}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScriptedPointer pointer(c.script);
+        CQueuePoster poster;
+        CDistanceSampler sampler(pointer, poster, std::chrono::milliseconds(1));
+        sampler.Start(Page());
+        // The whole script and then several readings of the resting pointer.
+        pointer.WaitForReadings(c.script.size() + 5);
+        sampler.Stop();
+        std::vector<Point> points;
+        for (const auto& p : poster.Snapshot()) points.push_back(p.point);
+        EXPECT_EQ(points, c.posted);
+    }
 }
 
 TEST(DistanceSampler, NegativeCoordinatesSurviveTheMessage) {

@@ -126,7 +126,7 @@ bool SetCaption(CGDIBitmapBtn& button, std::u16string_view text) {
 CDlgMacro::CDlgMacro() = default;
 
 CDlgMacro::~CDlgMacro() {
-    if (Hwnd()) KillTimer(Hwnd(), kRepeatTimer);
+    KillShownTimer(kRepeatTimer);
     SaveMacros();
     if (library_) library_->DeferSaving({});
     if (fieldBrush_) DeleteObject(fieldBrush_);
@@ -174,7 +174,7 @@ bool CDlgMacro::CreatePage(const MacroPageArgs& args) {
 
     SetCaptions();
     Wire();
-    SetTimer(Hwnd(), kRepeatTimer, kRepeatTimerMs, nullptr);
+    SetShownTimer(kRepeatTimer, kRepeatTimerMs);
     ShowModel();
     return true;
 }
@@ -417,7 +417,7 @@ LRESULT CDlgMacro::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam && model_ && SheetsChinese() != UiChinese()) ReapplyLanguage();
         break;
     case WM_DESTROY:
-        KillTimer(Hwnd(), kRepeatTimer);
+        KillShownTimer(kRepeatTimer);
         SaveMacros();
         break;
     default:

@@ -92,7 +92,7 @@ bool CDlgSts::CreatePage(const StatsPageArgs& args) {
     GetCursorPos(&p);
     model_->SetLastPoint({p.x, p.y});
     sampler_->Start(Hwnd());
-    SetTimer(Hwnd(), kDistanceTimer, kDistanceRedrawMs, nullptr);
+    SetShownTimer(kDistanceTimer, kDistanceRedrawMs);
     return true;
 }
 
@@ -196,7 +196,7 @@ LRESULT CDlgSts::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_DESTROY:
-        KillTimer(Hwnd(), kDistanceTimer);
+        KillShownTimer(kDistanceTimer);
         Finish();
         break;
     default:

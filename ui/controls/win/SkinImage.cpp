@@ -1,5 +1,7 @@
 #include "ui/controls/win/SkinImage.h"
 
+#include "ui/controls/BmpLayout.h"
+
 #include <ole2.h>
 #include <olectl.h>
 #include <objidl.h>
@@ -9,10 +11,39 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 namespace n640::win {
+
+namespace {
+
+// A 24-bit BMP kept as a 24-bit DIB section: three quarters of the memory of the screen-format
+// copy the general decoder makes, and the same pixels on the screen.
+HBITMAP Bmp24Section(std::string_view bytes) {
+    const std::optional<BmpLayout> l = Bmp24Layout(bytes);
+    if (!l) return nullptr;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = l->width;
+    info.bmiHeader.biHeight = l->topDown ? -l->height : l->height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!section || !bits) {
+        if (section) DeleteObject(section);
+        return nullptr;
+    }
+    // The section's rows have the file's order and padding.
+    memcpy(bits, bytes.data() + l->pixelsOffset, l->stride * static_cast<size_t>(l->height));
+    GdiFlush();
+    return section;
+}
+
+} // namespace
 
 SkinImage LoadSkinImage(const std::filesystem::path& path) {
     SkinImage out;
@@ -20,6 +51,13 @@ SkinImage LoadSkinImage(const std::filesystem::path& path) {
     if (!in) return out;
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.empty()) return out;
+    if (HBITMAP section = Bmp24Section(std::string_view(bytes.data(), bytes.size()))) {
+        out.bitmap.Reset(section);
+        const SIZE size = BitmapSize(section);
+        out.width = size.cx;
+        out.height = size.cy;
+        return out;
+    }
     HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     if (!mem) return out;
     void* p = GlobalLock(mem);
@@ -61,10 +99,20 @@ SIZE BitmapSize(HBITMAP bitmap) {
 
 HBITMAP CutBitmap(HBITMAP sheet, int left, int top, int right, int bottom) {
     if (!sheet || right <= left || bottom <= top) return nullptr;
+    // 24 bits, like the sheets: the looks are opaque, and a screen-format copy takes a third more.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = right - left;
+    info.bmiHeader.biHeight = bottom - top;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP out = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!out) return nullptr;
     HDC screen = GetDC(nullptr);
     HDC src = CreateCompatibleDC(screen);
     HDC dst = CreateCompatibleDC(screen);
-    HBITMAP out = CreateCompatibleBitmap(screen, right - left, bottom - top);
     HGDIOBJ oldSrc = SelectObject(src, sheet);
     HGDIOBJ oldDst = SelectObject(dst, out);
     BitBlt(dst, 0, 0, right - left, bottom - top, src, left, top, SRCCOPY);

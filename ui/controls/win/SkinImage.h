@@ -24,7 +24,8 @@ struct SkinImage {
     explicit operator bool() const { return static_cast<bool>(bitmap); }
 };
 
-// Reads the whole file into memory and decodes it with OleLoadPicture (BMP among others).
+// Reads the whole file into memory: an uncompressed 24-bit BMP becomes a 24-bit DIB section,
+// anything else is decoded with OleLoadPicture (BMP among others).
 // An empty image when the file is missing or cannot be decoded.
 SkinImage LoadSkinImage(const std::filesystem::path& path);
 

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 #include <string_view>
 
 namespace n640::win {
@@ -74,6 +79,94 @@ TEST_F(SkinImageTest, PngBecomesABottomUpTwentyFourBitDibWithTheSamePixels) {
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
     DeleteObject(bitmap);
+}
+
+// The 3 x 2 picture above as a BMP file of 24 bits (rows padded to 12 bytes) or 32 bits, rows
+// bottom-up or top-down.
+std::string BmpFile(int bits, bool topDown) {
+    const uint8_t rgb[2][3][3] = {{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, {{255, 255, 255}, {0, 0, 0}, {10, 20, 30}}};
+    const size_t stride = 12;  // 9 bytes padded, or 3 x 4
+    std::string pixels;
+    for (int row = 0; row < 2; ++row) {
+        const int y = topDown ? row : 1 - row;
+        std::string line;
+        for (int x = 0; x < 3; ++x) {
+            line += static_cast<char>(rgb[y][x][2]);
+            line += static_cast<char>(rgb[y][x][1]);
+            line += static_cast<char>(rgb[y][x][0]);
+            if (bits == 32) line += '\0';
+        }
+        line.resize(std::max(line.size(), stride), '\0');
+        pixels += line;
+    }
+    BITMAPFILEHEADER file{};
+    BITMAPINFOHEADER info{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size());
+    info.biSize = sizeof info;
+    info.biWidth = 3;
+    info.biHeight = topDown ? -2 : 2;
+    info.biPlanes = 1;
+    info.biBitCount = static_cast<WORD>(bits);
+    info.biCompression = BI_RGB;
+    return std::string(reinterpret_cast<const char*>(&file), sizeof file) +
+           std::string(reinterpret_cast<const char*>(&info), sizeof info) + pixels;
+}
+
+// What a sheet puts on a screen-compatible bitmap, pixel by pixel, top row first.
+std::vector<COLORREF> Blitted(HBITMAP sheet, int w = 3, int h = 2) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP target = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = SelectObject(dc, target);
+    BlitBitmap(dc, 0, 0, w, h, sheet, 0, 0);
+    std::vector<COLORREF> out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) out.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return out;
+}
+
+TEST_F(SkinImageTest, A24BitSheetStays24BitAndShowsTheSamePixels) {
+    const std::vector<COLORREF> expected = {RGB(255, 0, 0),     RGB(0, 255, 0), RGB(0, 0, 255),
+                                            RGB(255, 255, 255), RGB(0, 0, 0),   RGB(10, 20, 30)};
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "skinimage-test";
+    std::filesystem::create_directories(dir);
+    const struct {
+        int bits;
+        bool topDown;
+        int keptBits;  // 0: whatever the general decoder makes
+    } cases[] = {{24, false, 24}, {24, true, 24}, {32, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bits) + (c.topDown ? " top-down" : " bottom-up"));
+        const std::filesystem::path file = dir / "sheet.bmp";
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            const std::string bytes = BmpFile(c.bits, c.topDown);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        const SkinImage sheet = LoadSkinImage(file);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet.width, 3);
+        EXPECT_EQ(sheet.height, 2);
+        BITMAP bm{};
+        GetObjectW(sheet.bitmap.Get(), sizeof bm, &bm);
+        if (c.keptBits) {
+            EXPECT_EQ(bm.bmBitsPixel, c.keptBits);
+        }
+        EXPECT_EQ(Blitted(sheet.bitmap.Get()), expected);
+        // A control's look cut from it, reaching one column past the sheet's edge (black there).
+        HBITMAP look = CutBitmap(sheet.bitmap.Get(), 1, 0, 4, 2);
+        ASSERT_NE(look, nullptr);
+        EXPECT_EQ(Blitted(look), (std::vector<COLORREF>{expected[1], expected[2], RGB(0, 0, 0), expected[4],
+                                                         expected[5], RGB(0, 0, 0)}));
+        DeleteObject(look);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(SkinImageTest, BytesThatAreNoPictureAndMissingResourcesGiveNoBitmap) {

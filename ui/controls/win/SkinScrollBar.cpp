@@ -289,7 +289,7 @@ bool CSkinScrollWnd::Wrap(HWND window, HBITMAP strip, int bars) {
     SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     Layout();
     Refresh();
-    SetTimer(Hwnd(), kRefreshTimer, kRefreshMs, nullptr);
+    SetShownTimer(kRefreshTimer, kRefreshMs);
     return true;
 }
 
@@ -356,6 +356,9 @@ LRESULT CALLBACK CSkinScrollWnd::WrappedProc(HWND hwnd, UINT message, WPARAM wPa
         if (self->Hwnd()) PostMessageW(self->Hwnd(), kDropWrapping, 0, 0);
         return CallWindowProcW(previous, hwnd, message, wParam, lParam);
     }
+    // The frame may be covered by the wrapped window and not paint itself: the wrapped window's
+    // painting says that the two are visible again.
+    if (message == WM_PAINT) self->ResumeShownTimers();
     const LRESULT result = CallWindowProcW(previous, hwnd, message, wParam, lParam);
     if (self->wrapped_ == hwnd) {
         // A list shows or hides its own bar as entries come and go: the window is placed again.

@@ -170,7 +170,28 @@ LRESULT CWindow::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (self->modalRunning_) self->modalEnded_ = true;
         return r;
     }
+    if (message == WM_TIMER) {
+        if (self->shownTimers_.Ticked(wParam, IsWindowVisible(hwnd) != FALSE) == CShownTimers::Tick::Stop)
+            KillTimer(hwnd, wParam);
+    } else if (message == WM_PAINT) {
+        self->ResumeShownTimers();
+    }
     return self->OnMessage(message, wParam, lParam);
+}
+
+void CWindow::SetShownTimer(UINT_PTR id, UINT periodMs) {
+    if (!hwnd_) return;
+    shownTimers_.Want(id, periodMs);
+    SetTimer(hwnd_, id, periodMs, nullptr);
+}
+
+void CWindow::KillShownTimer(UINT_PTR id) {
+    if (shownTimers_.Drop(id) && hwnd_) KillTimer(hwnd_, id);
+}
+
+void CWindow::ResumeShownTimers() {
+    if (!hwnd_) return;
+    for (const CShownTimers::Timer& t : shownTimers_.Painted()) SetTimer(hwnd_, t.id, t.periodMs, nullptr);
 }
 
 LRESULT CWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "ui/controls/Geometry.h"
+#include "ui/controls/ShownTimers.h"
 
 namespace n640::win {
 
@@ -60,12 +61,21 @@ public:
     bool IsModalRunning() const { return modalRunning_; }
 
     void Invalidate(bool erase = false) { if (hwnd_) InvalidateRect(hwnd_, nullptr, erase); }
+    // A periodic timer that ticks only while the window is visible: hidden (itself, a parent, or
+    // the program in its tray) it stops at its first tick, and starts again when the window
+    // paints. Its WM_TIMER reaches OnMessage while the window is visible, and once after it was
+    // hidden (the tick that stops it).
+    void SetShownTimer(UINT_PTR id, UINT periodMs);
+    void KillShownTimer(UINT_PTR id);
 
 protected:
     virtual LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // Before dispatch, for messages aimed at this window or its children. True = consumed.
     virtual bool PreTranslate(MSG& msg);
     LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam);
+    // Starts the shown timers stopped while the window was hidden; done on every WM_PAINT, and by
+    // windows that learn of being shown otherwise.
+    void ResumeShownTimers();
 
     // For windows that draw their whole client area: WM_ERASEBKGND is answered without erasing,
     // and WM_PAINT calls paint(dc) between BeginPaint and EndPaint. True, with the answer in
@@ -112,6 +122,7 @@ private:
     void ReleaseOwner();
 
     HWND hwnd_ = nullptr;
+    CShownTimers shownTimers_;
     HWND modalOwner_ = nullptr;
     bool hideOnEnd_ = false;
     bool modalRunning_ = false;

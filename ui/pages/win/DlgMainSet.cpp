@@ -90,8 +90,8 @@ CDlgMainSet::CDlgMainSet() = default;
 
 CDlgMainSet::~CDlgMainSet() {
     if (Hwnd()) {
-        KillTimer(Hwnd(), kSpotTimer);
-        KillTimer(Hwnd(), kEntryTimer);
+        KillShownTimer(kSpotTimer);
+        KillShownTimer(kEntryTimer);
     }
     for (CIrrButton& b : inputs_) b.Destroy();
     entry_.reset();
@@ -150,8 +150,8 @@ bool CDlgMainSet::CreatePage(const MainSetPageArgs& args) {
         ShowModel();
     });
 
-    SetTimer(Hwnd(), kSpotTimer, kSpotPeriod, nullptr);
-    SetTimer(Hwnd(), kEntryTimer, kEntryPeriod, nullptr);
+    SetShownTimer(kSpotTimer, kSpotPeriod);
+    SetShownTimer(kEntryTimer, kEntryPeriod);
     Refresh();
     return true;
 }
