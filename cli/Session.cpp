@@ -13,6 +13,7 @@
 #include "cli/ProfileText.h"
 #include "config/Seeding.h"
 #include "config/ProfileStore.h"
+#include "device/HidWrappers.h"
 #include "device/ReportSet.h"
 #include "device/linux/Hidraw.h"
 #include "i18n/UiLanguage.h"
@@ -38,57 +39,11 @@ void CCliNotifier::ShowSystemInfo(std::u16string_view text, WindowRef) {
 
 namespace {
 
-// Passes every call to the enumerator it wraps; each wrapper below overrides only what it changes.
-class CEnumeratorWrapper : public IHidEnumerator {
-public:
-    explicit CEnumeratorWrapper(std::unique_ptr<IHidEnumerator> inner) : inner_(std::move(inner)) {}
-    bool Available() override { return inner_->Available(); }
-    std::vector<std::string> InterfacePaths() override { return inner_->InterfacePaths(); }
-    std::optional<HidIds> Attributes(const std::string& path) override { return inner_->Attributes(path); }
-    std::optional<std::vector<HidValueCap>> FeatureValueCaps(const std::string& path) override {
-        return inner_->FeatureValueCaps(path);
-    }
-    std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override {
-        return inner_->Open(path, access);
-    }
-    HidError LastError() const override { return inner_->LastError(); }
-
-protected:
-    std::unique_ptr<IHidEnumerator> inner_;
-};
-
-// A handle that calls `before` ahead of every report it sends and `after` once it was sent.
-class CReportCallbacks final : public IHidHandle {
-public:
-    CReportCallbacks(std::unique_ptr<IHidHandle> inner, std::function<void()> before, std::function<void()> after)
-        : inner_(std::move(inner)), before_(std::move(before)), after_(std::move(after)) {}
-    bool SetFeature(const uint8_t* report, size_t len) override {
-        if (before_) before_();
-        const bool ok = inner_->SetFeature(report, len);
-        if (after_) after_();
-        return ok;
-    }
-    bool GetFeature(uint8_t* report, size_t len) override { return inner_->GetFeature(report, len); }
-    HidWriteStatus Write(const uint8_t* report, size_t len) override {
-        if (before_) before_();
-        const HidWriteStatus status = inner_->Write(report, len);
-        if (after_) after_();
-        return status;
-    }
-    bool WaitPendingWrite(uint32_t timeoutMs) override { return inner_->WaitPendingWrite(timeoutMs); }
-    std::string LastError() const override { return inner_->LastError(); }
-
-private:
-    std::unique_ptr<IHidHandle> inner_;
-    std::function<void()> before_;
-    std::function<void()> after_;
-};
-
 // One hidraw node only: the enumerator shows nothing else.
-class COneNodeEnumerator final : public CEnumeratorWrapper {
+class COneNodeEnumerator final : public CForwardingEnumerator {
 public:
     explicit COneNodeEnumerator(std::string node)
-        : CEnumeratorWrapper(std::make_unique<CHidrawEnumerator>()), node_(std::move(node)) {}
+        : CForwardingEnumerator(std::make_unique<CHidrawEnumerator>()), node_(std::move(node)) {}
     std::vector<std::string> InterfacePaths() override {
         for (const auto& p : inner_->InterfacePaths()) {
             if (p == node_) return {p};
@@ -103,10 +58,10 @@ private:
 
 // Unplugs the simulated mouse after a number of reports, to try the handling of a mouse that
 // goes away in the middle of an apply.
-class CUnplugAfter final : public CEnumeratorWrapper {
+class CUnplugAfter final : public CForwardingEnumerator {
 public:
     CUnplugAfter(std::unique_ptr<IHidEnumerator> inner, CSimulatedMouse& mouse, long long reports)
-        : CEnumeratorWrapper(std::move(inner)), mouse_(mouse), left_(reports) {}
+        : CForwardingEnumerator(std::move(inner)), mouse_(mouse), left_(reports) {}
     std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override {
         auto handle = inner_->Open(path, access);
         if (!handle) return handle;
@@ -123,9 +78,9 @@ private:
 };
 
 // Notes the interface the link opened for writing, so that the mouse can be locked.
-class CNoteOpened final : public CEnumeratorWrapper {
+class CNoteOpened final : public CForwardingEnumerator {
 public:
-    using CEnumeratorWrapper::CEnumeratorWrapper;
+    using CForwardingEnumerator::CForwardingEnumerator;
     std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override {
         auto handle = inner_->Open(path, access);
         if (handle && access == HidAccess::Write) opened = path;
@@ -135,10 +90,10 @@ public:
 };
 
 // Calls back after every report sent through the handles it opens.
-class CReportObserver final : public CEnumeratorWrapper {
+class CReportObserver final : public CForwardingEnumerator {
 public:
     CReportObserver(std::unique_ptr<IHidEnumerator> inner, std::function<void()> onReport)
-        : CEnumeratorWrapper(std::move(inner)), onReport_(std::move(onReport)) {}
+        : CForwardingEnumerator(std::move(inner)), onReport_(std::move(onReport)) {}
     std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override {
         auto handle = inner_->Open(path, access);
         if (!handle) return handle;

@@ -5,6 +5,7 @@
 
 #include "config/ProfileStore.h"
 #include "device/ApplyWorker.h"
+#include "device/HidWrappers.h"
 #include "device/PlatformHid.h"
 #include "device/USBDriver.h"
 #include "device/sim/SimulatedMouse.h"
@@ -33,48 +34,21 @@ public:
 
 // Demo mode with N640_REPORT_TRACE=FILE: every report sent to the simulated mouse appends
 // "report TICK" (GetTickCount64) to FILE, for the profile-switch benchmark.
-class CReportTrace final : public IHidEnumerator {
+class CReportTrace final : public CForwardingEnumerator {
 public:
-    CReportTrace(std::unique_ptr<IHidEnumerator> inner, FILE* file) : inner_(std::move(inner)), file_(file) {}
+    CReportTrace(std::unique_ptr<IHidEnumerator> inner, FILE* file) : CForwardingEnumerator(std::move(inner)), file_(file) {}
     ~CReportTrace() override { fclose(file_); }
-    bool Available() override { return inner_->Available(); }
-    std::vector<std::string> InterfacePaths() override { return inner_->InterfacePaths(); }
-    std::optional<HidIds> Attributes(const std::string& path) override { return inner_->Attributes(path); }
-    std::optional<std::vector<HidValueCap>> FeatureValueCaps(const std::string& path) override {
-        return inner_->FeatureValueCaps(path);
-    }
     std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override {
         auto handle = inner_->Open(path, access);
         if (!handle) return handle;
-        return std::make_unique<Handle>(std::move(handle), file_);
+        FILE* file = file_;
+        return std::make_unique<CReportCallbacks>(std::move(handle), [file] {
+            fprintf(file, "report %llu\n", static_cast<unsigned long long>(GetTickCount64()));
+            fflush(file);
+        }, nullptr);
     }
-    HidError LastError() const override { return inner_->LastError(); }
 
 private:
-    class Handle final : public IHidHandle {
-    public:
-        Handle(std::unique_ptr<IHidHandle> inner, FILE* file) : inner_(std::move(inner)), file_(file) {}
-        bool SetFeature(const uint8_t* report, size_t len) override {
-            Note();
-            return inner_->SetFeature(report, len);
-        }
-        bool GetFeature(uint8_t* report, size_t len) override { return inner_->GetFeature(report, len); }
-        HidWriteStatus Write(const uint8_t* report, size_t len) override {
-            Note();
-            return inner_->Write(report, len);
-        }
-        bool WaitPendingWrite(uint32_t timeoutMs) override { return inner_->WaitPendingWrite(timeoutMs); }
-        std::string LastError() const override { return inner_->LastError(); }
-
-    private:
-        void Note() {
-            fprintf(file_, "report %llu\n", static_cast<unsigned long long>(GetTickCount64()));
-            fflush(file_);
-        }
-        std::unique_ptr<IHidHandle> inner_;
-        FILE* file_;
-    };
-    std::unique_ptr<IHidEnumerator> inner_;
     FILE* file_;
 };
 
