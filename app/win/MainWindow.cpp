@@ -713,6 +713,10 @@ void CMainWindow::ShowFromTray() {
 
 void CMainWindow::Hide() {
     ShowWindow(Hwnd(), SW_HIDE);
+    // In the tray only the shown page keeps its sheets (the window comes back on it); the others
+    // decode theirs again when shown.
+    CPage* pages[] = {&mainSet_, &lighting_, &macro_, &stats_, &support_};
+    for (CPage* page : pages) page->ReleaseIfHidden();
     OnWindowAway();
 }
 

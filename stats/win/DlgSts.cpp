@@ -118,6 +118,11 @@ void CDlgSts::ShowLanguage() {
     RefreshCaptions();
 }
 
+void CDlgSts::SheetsDecoded() {
+    // The bar's look is cut from the sheets at the level's place.
+    if (model_) ShowLevel(true);
+}
+
 void CDlgSts::ShowLevel(bool force) {
     if (!force && !model_->LevelChanged()) return;
     const int level = model_->Level();

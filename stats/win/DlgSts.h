@@ -46,6 +46,7 @@ public:
 protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void PaintOver(HDC dc) override;
+    void SheetsDecoded() override;
 
 private:
     void ShowLevel(bool force);  // trophy picture, marks and bar of a level not shown yet

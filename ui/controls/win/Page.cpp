@@ -56,14 +56,32 @@ void CPage::UseSheets(HBITMAP normal, HBITMAP over, HBITMAP down) {
 }
 
 bool CPage::FollowLanguage() {
-    const bool chinese = UiChinese();
-    if (sheetsChinese_ == chinese) return false;
-    sheetsChinese_ = chinese;
-    const auto files = SheetFiles(args_.sheet, chinese);
-    LoadSheets(args_.skinDir / files[0], args_.skinDir / files[1], args_.skinDir / files[2]);
-    Relayout();
-    return true;
+    const CLazySheets::Follow f = lazy_.FollowLanguage(UiChinese());
+    Take(f.step);
+    if (f.changed || f.step == CLazySheets::Step::Decode) Relayout();
+    return f.changed;
 }
+
+bool CPage::Take(CLazySheets::Step step) {
+    switch (step) {
+    case CLazySheets::Step::Decode: {
+        const auto files = SheetFiles(args_.sheet, lazy_.Followed().value_or(false));
+        LoadSheets(args_.skinDir / files[0], args_.skinDir / files[1], args_.skinDir / files[2]);
+        return true;
+    }
+    case CLazySheets::Step::Release:
+        for (int i = 0; i < 3; ++i) {
+            loaded_[i] = SkinImage{};
+            sheets_[i] = nullptr;
+        }
+        return false;
+    case CLazySheets::Step::None:
+        break;
+    }
+    return false;
+}
+
+void CPage::ReleaseIfHidden() { Take(lazy_.ToTray()); }
 
 SkinSheets CPage::Sheets() const {
     SkinSheets s;
@@ -246,6 +264,15 @@ void CPage::Paint(HDC dc) {
 }
 
 LRESULT CPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SHOWWINDOW && lParam == 0) {
+        // Sent before the page becomes visible: the sheets are there before it first paints.
+        if (!wParam) {
+            lazy_.Hide();
+        } else if (Take(lazy_.Show())) {
+            Relayout();
+            SheetsDecoded();
+        }
+    }
     if (LRESULT painted = 0; PaintMessage(message, painted, [&](HDC dc) { Paint(dc); })) return painted;
     if (message == WM_MOUSEMOVE) {
         // Buttons post their moves here too, some in other coordinates: the pointer itself decides.

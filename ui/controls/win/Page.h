@@ -8,6 +8,11 @@
 // brings the sheets and the layout to the new language; the page then redraws what else depends
 // on it.
 //
+// The sheets named by PageArgs are decoded when the page is first shown, not when it is created
+// (see LazySheets.h): until then its controls are laid out but have no looks, and SheetsDecoded()
+// lets a page cut again what it cut from the sheets itself. When the program goes to its tray, a
+// hidden page lets go of them (ReleaseIfHidden) and decodes them again when next shown.
+//
 // The page cuts each button's looks from its three sheets, gives tooltips their language keys (so
 // ReapplyTexts re-sets them), posts 2053 with a control's hint number while the pointer is over
 // it, drops Enter, Escape and Space aimed at itself or its controls, and routes the notifications
@@ -20,6 +25,7 @@
 #include <span>
 #include <vector>
 
+#include "ui/controls/LazySheets.h"
 #include "ui/controls/PageTable.h"
 #include "ui/controls/win/BitmapEdit.h"
 #include "ui/controls/win/ColorBtn.h"
@@ -53,11 +59,14 @@ public:
                     const std::filesystem::path& down);
     // Sheets given by the caller (owned by it, outliving the page) instead of loaded ones.
     void UseSheets(HBITMAP normal, HBITMAP over, HBITMAP down);
-    // The sheets named by PageArgs::sheet in the interface language, unless those are loaded
-    // already; then every control is laid out for that language. True when anything changed.
+    // Every control laid out for the interface language, and the page's sheets (named by
+    // PageArgs::sheet) of that language decoded if the page is shown; a hidden page lets go of the
+    // other language's. True when the language changed.
     bool FollowLanguage();
-    // The language of the sheets FollowLanguage loaded last.
-    bool SheetsChinese() const { return sheetsChinese_.value_or(false); }
+    // The language FollowLanguage followed last (its sheets are decoded by the time the page shows).
+    bool SheetsChinese() const { return lazy_.Followed().value_or(false); }
+    // The program goes to its tray: a hidden page lets go of the sheets FollowLanguage decoded.
+    void ReleaseIfHidden();
     // normal, over, down and normal again as the disabled look.
     SkinSheets Sheets() const;
     HBITMAP NormalSheet() const { return sheets_[0]; }
@@ -86,6 +95,9 @@ public:
 protected:
     // Painted over the normal sheet, in the off-screen picture, before it reaches the window.
     virtual void PaintOver(HDC /*dc*/) {}
+    // The sheets were decoded after the layout (the page shown after creation, a language switch
+    // or the tray) and the controls' looks cut again: a page cuts again what it cut itself.
+    virtual void SheetsDecoded() {}
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool PreTranslate(MSG& msg) override;
     // Posts 2053 for each hinted control under the page point p.
@@ -97,12 +109,14 @@ private:
     const Entry* Find(int id) const;
     void CreateOne(Entry& e);
     void Paint(HDC dc);
+    // Does what the lazy sheets' rule answered; true when sheets were decoded.
+    bool Take(CLazySheets::Step step);
 
     PageArgs args_;
     SkinImage loaded_[3];
     HBITMAP sheets_[3] = {nullptr, nullptr, nullptr};
     std::vector<std::unique_ptr<Entry>> entries_;
-    std::optional<bool> sheetsChinese_;  // nothing loaded by FollowLanguage yet
+    CLazySheets lazy_;  // when the sheets named by PageArgs are decoded and let go
     bool keyFilter_ = true;
 };
 
