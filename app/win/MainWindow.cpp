@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/ProfileMenuModel.h"
+#include "app/win/StartupTrace.h"
 #include "config/ProfileStore.h"
 #include "config/Seeding.h"
 #include "device/ApplyWorker.h"
@@ -75,6 +76,7 @@ CMainWindow::~CMainWindow() {
 void CMainWindow::Run() {
     if (!Create(0, L"", WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU, 0, 0, 960, 640, nullptr)) return;
     services_.AttachMainWindow(Hwnd());
+    StartupMark("window created");
     // Outcomes that close the window have posted WM_CLOSE: the loop runs it without showing.
     Initialise();
     RunModal(nullptr, false);
@@ -93,23 +95,29 @@ bool CMainWindow::Initialise() {
 
     // 2. First-run seeding.
     SeedDataDir(services_.Files(), services_.InstallDir(), services_.DataDir());
+    StartupMark("icons, seeding");
 
     // 3. First language.
     CIniReader ini;
     const StartLanguage start = ChooseStartLanguage(services_.Language(), PathText(services_.InstallDir()), ini);
+    StartupMark("first language");
 
     // 4. Title (a second copy finds the window by it).
     SetWindowTextW(Hwnd(), W(std::u16string(kMainWindowTitle)));
 
     // 5. Macro library.
     services_.Macros().LoadMacroLibrary();
+    StartupMark("macro library");
     // 6. Skin and the window's own controls.
     CreateControls();
+    StartupMark("skin and controls");
     // 7. Pages.
     CreatePages();
+    StartupMark("pages");
     // 8. Tray icon.
     AddTrayIcon();
     foregroundWatch_.Start(Hwnd(), own_msg::Foreground);
+    StartupMark("tray icon");
     // 9. Profile slots and the active profile.
     CProfileStore& store = services_.Store();
     store.LoadSlots();
@@ -117,18 +125,22 @@ bool CMainWindow::Initialise() {
     // The rules of the program in front: the watch starts with the hooks (also when the mouse
     // arrives later).
     LoadAppRules();
+    StartupMark("profiles");
     // 10. Device notices.
     RegisterDeviceNotices();
     // 11. The macro page's list at start. 12. MacroAssignments came with LoadSlots.
     macro_.FillList(kStartMacroCategory);
+    StartupMark("device notices, macro list");
     // 13. Flag picture.
     SetFlag(start.flagPicture);
     MoveWindow(flag_, kFlagRect.left, kFlagRect.top, kFlagRect.Width(), kFlagRect.Height(), TRUE);
     // 14. The chosen language, switched once the loop runs.
     PostMessageW(Hwnd(), msg::SwitchLanguage, kStartupSwitch, store.ReadLanguageIndex());
+    StartupMark("flag, language index");
 
     // 15. The HID link.
     linkCreated_ = services_.Link().Create();
+    StartupMark("HID link");
     if (!linkCreated_) {
         // Without the HID library the window runs without a mouse.
         ShowWindow(Hwnd(), SW_SHOW);
@@ -257,7 +269,11 @@ void CMainWindow::PostClose() {
 
 bool CMainWindow::SearchDevice() {
     SearchPorts ports{[&] { return services_.Loader().LoaderPresent(); }, [&] { return services_.Link().Open(); }};
-    const SearchOutcome outcome = SearchAtStart(ports, services_.Clock());
+    // The designed pauses are measured for the start-up trace.
+    CPauseMeter pauses(services_.Clock());
+    const SearchOutcome outcome = SearchAtStart(ports, pauses);
+    StartupMark("pauses", pauses.PausedMs());
+    StartupMark("device search");
     if (outcome == SearchOutcome::LoaderMode) {
         ShellExecuteW(nullptr, L"open", FirmwareToolPath(services_.InstallDir()).c_str(),
                       W(FirmwareToolArgument(UiChinese())), nullptr, SW_SHOWNORMAL);
@@ -279,9 +295,11 @@ bool CMainWindow::SearchDevice() {
     ShowWindow(Hwnd(), SW_SHOW);
     SetForegroundWindow(Hwnd());
     BringWindowToTop(Hwnd());
+    StartupMark("shown");
     services_.Hooks().Install(Hwnd());
     SetTimer(Hwnd(), kUpdaterTimer, kUpdaterDelayMs, nullptr);
     SetWindowLongW(Hwnd(), GWL_STYLE, GetWindowLongW(Hwnd(), GWL_STYLE) | WS_MINIMIZEBOX);
+    StartupMark("hooks, timer");
     return true;
 }
 
@@ -849,6 +867,7 @@ void CMainWindow::OnLanguageSwitch(WPARAM wParam, LPARAM lParam) {
     lighting_.Refresh();
     macro_.ReapplyLanguage();
     RedrawWindow(Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    StartupMark("language switch");
 }
 
 void CMainWindow::OnEndSession(bool ending) {

@@ -13,6 +13,7 @@
 #include "app/SingleInstance.h"
 #include "app/win/MainWindow.h"
 #include "app/win/Services.h"
+#include "app/win/StartupTrace.h"
 #include "functions/win/Hooks.h"
 #include "i18n/LanguageTable.h"
 #include "platform/DataDirMove.h"
@@ -50,6 +51,7 @@ std::vector<std::u16string> CommandLineArgs() {
 }
 
 int Run() {
+    StartupMark("entry");
     // Libraries are looked for in the system folder only; the program's own ones are loaded by
     // their full path in InstallDir.
     RestrictLibrarySearch();
@@ -61,6 +63,7 @@ int Run() {
     ULONG_PTR gdiplusToken = 0;
     Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
     OleInitialize(nullptr);
+    StartupMark("common controls, GDI+, OLE");
 
     // 2. One copy only: a second one asks the first to show itself and touches nothing else.
     // A copy at another integrity level (started "as administrator") may not open the first
@@ -112,17 +115,22 @@ int Run() {
         return 1;
     }
 
+    StartupMark("folders");
+
     // 6. Texts before any window.
     LanguageTable().LoadLanguageFile(InstallPath(U(setup.installDir.c_str()), u"Language\\sc.xml"));
+    StartupMark("language sc.xml");
 
     // The progress dialog lives for the whole process.
     static CDlgProgress progress;
     progress.CreateOnce(setup.installDir);
+    StartupMark("progress dialog");
 
     // 7. The main window, modal for the life of the process, over the program's services.
     {
         CSystemHooks hooks;
         CServices services(setup, applyEvent, updateCheckEvent, progress, hooks);
+        StartupMark("services");
         CMainWindow window(services);
         window.Run();
     }
