@@ -79,6 +79,7 @@ void CMainWindow::Run() {
     StartupMark("window created");
     // Outcomes that close the window have posted WM_CLOSE: the loop runs it without showing.
     Initialise();
+    FinishSharedPictures();
     RunModal(nullptr, false);
     Destroy();
     services_.AttachMainWindow(nullptr);
@@ -101,6 +102,14 @@ bool CMainWindow::Initialise() {
     CIniReader ini;
     const StartLanguage start = ChooseStartLanguage(services_.Language(), PathText(services_.InstallDir()), ini);
     StartupMark("first language");
+
+    // The built-in pictures the window shows first are decoded on a worker meanwhile; the window
+    // finishes them before it is shown (and any window before it paints).
+    const IrrBitmapIds irrLooks = IrrBitmapsFor(UiChinese());
+    const std::array<int, 4> inputLooks = CDlgMainSet::InputLooks(UiChinese());
+    const int firstPictures[] = {irrLooks.normal, irrLooks.pressed, irrLooks.hover, irrLooks.disabled,
+                                 inputLooks[0], inputLooks[1], inputLooks[2], inputLooks[3]};
+    PrefetchSharedResourceBitmaps(firstPictures);
 
     // 4. Title (a second copy finds the window by it).
     SetWindowTextW(Hwnd(), W(std::u16string(kMainWindowTitle)));
@@ -143,6 +152,7 @@ bool CMainWindow::Initialise() {
     StartupMark("HID link");
     if (!linkCreated_) {
         // Without the HID library the window runs without a mouse.
+        FinishSharedPictures();
         ShowWindow(Hwnd(), SW_SHOW);
         return true;
     }
@@ -208,18 +218,23 @@ void CMainWindow::CreatePages() {
     mainSet_.CreatePage({.parent = Hwnd(), .rect = kPageRect, .installDir = installDir, .profile = &store->Profile(),
                          .assignments = &store->Assignments(), .macros = &services_.Macros(),
                          .notifier = &services_.Notifier(), .hintTarget = Hwnd()});
+    StartupMark("page: main settings");
     lighting_.CreatePage({.parent = Hwnd(), .rect = kPageRect, .installDir = installDir, .store = store});
+    StartupMark("page: lighting");
     macro_.CreatePage({.parent = Hwnd(), .rect = kPageRect, .installDir = installDir, .library = &services_.Macros(),
                        .notifier = &services_.Notifier(), .clock = &services_.Clock(), .poster = &services_.Poster(),
                        .isMacroInUse = [store](uint32_t id) {
                            return IsMacroInUse(id, store->Slots(), store->Profile(), store->Assignments());
                        }});
+    StartupMark("page: macros");
     stats_.CreatePage({.parent = Hwnd(), .rect = kPageRect, .installDir = installDir, .dataDir = services_.DataDir(),
                        .hintTarget = Hwnd(), .files = &services_.Files(), .notifier = &services_.Notifier(),
                        .poster = &services_.Poster(), .lookup = services_.Lookup()});
+    StartupMark("page: statistics");
     support_.CreatePage({.parent = Hwnd(), .rect = kPageRect, .installDir = installDir, .store = store,
                          .notifier = &services_.Notifier(), .poster = &services_.Poster(), .files = &services_.Files(),
                          .lookup = services_.Lookup(), .updateCheckEvent = &services_.UpdateCheckEvent()});
+    StartupMark("page: support");
     SwitchPage(1);
 }
 
@@ -272,8 +287,9 @@ bool CMainWindow::SearchDevice() {
     // The designed pauses are measured for the start-up trace.
     CPauseMeter pauses(services_.Clock());
     const SearchOutcome outcome = SearchAtStart(ports, pauses);
-    StartupMark("pauses", pauses.PausedMs());
+    StartupMark("search pauses", pauses.PausedMs());
     StartupMark("device search");
+    FinishSharedPictures();
     if (outcome == SearchOutcome::LoaderMode) {
         ShellExecuteW(nullptr, L"open", FirmwareToolPath(services_.InstallDir()).c_str(),
                       W(FirmwareToolArgument(UiChinese())), nullptr, SW_SHOWNORMAL);
@@ -295,6 +311,9 @@ bool CMainWindow::SearchDevice() {
     ShowWindow(Hwnd(), SW_SHOW);
     SetForegroundWindow(Hwnd());
     BringWindowToTop(Hwnd());
+    // The designed pauses up to here: the search's and the link's fixed waits (the firmware
+    // version's answer).
+    StartupMark("pauses", pauses.PausedMs() + services_.LinkPausedMs());
     StartupMark("shown");
     services_.Hooks().Install(Hwnd());
     SetTimer(Hwnd(), kUpdaterTimer, kUpdaterDelayMs, nullptr);

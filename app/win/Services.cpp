@@ -110,7 +110,7 @@ CServices::CServices(const ProcessSetup& setup, CManualResetEvent& applyEvent, C
         hid_ = MakePlatformHidEnumerator();
         loader_ = MakePlatformLoaderSearch();
     }
-    link_ = std::make_unique<CUSBDriver>(*hid_, CSystemClock::Instance());
+    link_ = std::make_unique<CUSBDriver>(*hid_, linkClock_);
 }
 
 CServices::~CServices() {

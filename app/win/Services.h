@@ -12,6 +12,7 @@
 
 #include "app/MainWindowModel.h"
 #include "app/SessionEnd.h"
+#include "app/win/StartupTrace.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/Notifier.h"
 
@@ -95,6 +96,8 @@ public:
     CProfileStore& Store() { return *store_; }
     CMacroLibrary& Macros() { return *macros_; }
     CUSBDriver& Link() { return *link_; }
+    // The time the link has spent in its fixed waits so far (the start-up trace reports it).
+    uint64_t LinkPausedMs() const { return linkClock_.PausedMs(); }
     ILoaderSearch& Loader() { return *loader_; }
     CApplyWorker* ApplyWorker() { return applyWorker_.get(); }
     CManualResetEvent& ApplyEvent() { return applyEvent_; }
@@ -160,6 +163,8 @@ private:
     std::unique_ptr<CSimulatedMouse> sim_;
     std::unique_ptr<IHidEnumerator> hid_;
     std::unique_ptr<ILoaderSearch> loader_;
+    // The link's waits go through a meter; it outlives the link.
+    CPauseMeter linkClock_{CSystemClock::Instance()};
     std::unique_ptr<CUSBDriver> link_;
     std::unique_ptr<IPoster> poster_;
     std::unique_ptr<IShellActions> shell_;

@@ -3,9 +3,10 @@
 // step appends a line "MS STEP" to FILE, MS being the milliseconds since the system created the
 // process (so the loading of the program and its libraries counts too). Without the variable
 // nothing is written and a mark costs one test of a flag.
-// scripts/bench-startup reads the marks "pauses" (the designed pauses of the device search, as
-// measured) and "shown".
+// scripts/bench-startup reads the marks "pauses" (the designed pauses up to the shown window, as
+// measured: the device search's and the link's fixed waits) and "shown".
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/Clock.h"
@@ -17,17 +18,18 @@ void StartupMark(const char* step);
 // Marks one step with a value: "MS STEP VALUE".
 void StartupMark(const char* step, uint64_t value);
 
-// Forwards to a clock and adds up the time its Sleep calls really took, in milliseconds.
+// Forwards to a clock and adds up the time its Sleep calls really took, in milliseconds. Its
+// Sleep may be called from several threads.
 class CPauseMeter final : public IClock {
 public:
     explicit CPauseMeter(IClock& inner) : inner_(inner) {}
     void Sleep(uint32_t ms) override;
     uint64_t TickMs() override { return inner_.TickMs(); }
-    uint64_t PausedMs() const { return pausedUs_ / 1000; }
+    uint64_t PausedMs() const { return pausedUs_.load() / 1000; }
 
 private:
     IClock& inner_;
-    uint64_t pausedUs_ = 0;
+    std::atomic<uint64_t> pausedUs_{0};
 };
 
 } // namespace n640::win

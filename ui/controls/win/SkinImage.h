@@ -5,9 +5,14 @@
 
 #include <windows.h>
 
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <string_view>
+#include <thread>
 
 #include "ui/controls/win/Window.h"
 
@@ -47,6 +52,47 @@ HBITMAP LoadResourceBitmap(int id);
 
 // LoadResourceBitmap(id), loaded once and kept for the life of the process.
 HBITMAP SharedResourceBitmap(int id);
+
+// Built-in pictures decoded on a worker thread while the program does other work before its
+// window shows: each id given here that names a "PNG" resource (and is not loaded yet) gets its
+// bitmap at once, of the size the PNG's header gives, and SharedResourceBitmap returns it from
+// then on; the worker fills in the pixels. FinishSharedPictures waits until all of them are in;
+// every skinned window does so before it paints, so no picture is drawn half decoded. A picture
+// that fails to decode stays black (a PNG built into the program always decodes). Needs GDI+
+// started; call both from the user-interface thread.
+void PrefetchSharedResourceBitmaps(std::span<const int> ids);
+void FinishSharedPictures();
+
+// Decodes picture bytes into bitmaps on one worker thread of its own (see above).
+class CBackgroundDecoder {
+public:
+    CBackgroundDecoder() = default;
+    CBackgroundDecoder(const CBackgroundDecoder&) = delete;
+    CBackgroundDecoder& operator=(const CBackgroundDecoder&) = delete;
+    ~CBackgroundDecoder() { Finish(); }
+    // A bottom-up 24-bit DIB section of the PNG's size, zero-filled, that the worker fills as
+    // BitmapFromPicture would; null (and nothing queued) when the bytes have no PNG header. The
+    // bytes must stay valid until Finish returns. The caller owns the bitmap, but may only use
+    // its pixels after Finish.
+    HBITMAP Add(std::string_view bytes);
+    // Waits until every picture added so far is filled; the worker thread then ends.
+    void Finish();
+    bool Pending() const { return worker_.joinable(); }
+
+private:
+    struct Job {
+        std::string_view bytes;
+        void* bits;
+        int width, height;
+    };
+    void Work();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    bool closing_ = false;
+    std::thread worker_;
+};
 
 // Size of a bitmap.
 SIZE BitmapSize(HBITMAP bitmap);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -177,6 +178,45 @@ TEST_F(SkinImageTest, BytesThatAreNoPictureAndMissingResourcesGiveNoBitmap) {
     // This test program carries no resources.
     EXPECT_EQ(LoadResourceBitmap(154), nullptr);
     EXPECT_EQ(LoadPngResource(129), nullptr);
+}
+
+// Pictures decoded on the worker: bitmaps of the header's size at once, and once Finish returns
+// the same pixels as a decode on the spot. Bytes without a PNG header get no bitmap and start no
+// worker; a PNG that does not decode stays black, and the decoder still finishes.
+TEST_F(SkinImageTest, TheBackgroundDecoderFillsTheSamePixelsAsADecodeOnTheSpot) {
+    const std::string_view png(reinterpret_cast<const char*>(kPng), sizeof kPng);
+    CBackgroundDecoder decoder;
+    EXPECT_EQ(decoder.Add("not a picture at all"), nullptr);
+    EXPECT_FALSE(decoder.Pending());
+
+    HBITMAP first = decoder.Add(png);
+    HBITMAP second = decoder.Add(png);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(BitmapSize(first).cx, 3);
+    EXPECT_EQ(BitmapSize(first).cy, 2);
+    decoder.Finish();
+    EXPECT_FALSE(decoder.Pending());
+
+    HBITMAP direct = BitmapFromPicture(png);
+    ASSERT_NE(direct, nullptr);
+    DIBSECTION want{}, got{};
+    ASSERT_EQ(GetObjectW(direct, sizeof want, &want), static_cast<int>(sizeof want));
+    for (HBITMAP filled : {first, second}) {
+        ASSERT_EQ(GetObjectW(filled, sizeof got, &got), static_cast<int>(sizeof got));
+        EXPECT_EQ(got.dsBm.bmBitsPixel, 24);
+        EXPECT_GT(got.dsBmih.biHeight, 0);  // bottom-up, as the decode on the spot
+        EXPECT_EQ(std::memcmp(got.dsBm.bmBits, want.dsBm.bmBits, 2 * 12), 0);
+        EXPECT_EQ(Blitted(filled), Blitted(direct));
+    }
+
+    // Added after a Finish: a new worker.
+    HBITMAP broken = decoder.Add(std::string_view(reinterpret_cast<const char*>(kPng), 40));
+    ASSERT_NE(broken, nullptr);
+    EXPECT_TRUE(decoder.Pending());
+    decoder.Finish();
+    EXPECT_EQ(Blitted(broken), std::vector<COLORREF>(6, RGB(0, 0, 0)));
+    for (HBITMAP b : {first, second, direct, broken}) DeleteObject(b);
 }
 
 } // namespace

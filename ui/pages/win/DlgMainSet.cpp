@@ -173,14 +173,14 @@ void CDlgMainSet::CreateInputButtons() {
     LoadLanguageLooks();
 }
 
+std::array<int, 4> CDlgMainSet::InputLooks(bool chinese) {
+    // normal, pressed, hover, disabled
+    return chinese ? std::array<int, 4>{161, 160, 162, 161} : std::array<int, 4>{164, 163, 165, 164};
+}
+
 void CDlgMainSet::LoadLanguageLooks() {
-    const bool chinese = UiChinese();
-    for (CIrrButton& b : inputs_) {
-        if (chinese)
-            b.SetBitmaps(161, 160, 162, 161);
-        else
-            b.SetBitmaps(164, 163, 165, 164);
-    }
+    const std::array<int, 4> ids = InputLooks(UiChinese());
+    for (CIrrButton& b : inputs_) b.SetBitmaps(ids[0], ids[1], ids[2], ids[3]);
 }
 
 void CDlgMainSet::Refresh() {
