@@ -48,10 +48,15 @@ HBITMAP Bmp24Section(std::string_view bytes) {
 
 SkinImage LoadSkinImage(const std::filesystem::path& path) {
     SkinImage out;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return out;
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return out;
+    // The whole file in one read (a sheet is a few MB; read a character at a time it costs
+    // tens of milliseconds at start).
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return out;
+    std::vector<char> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(bytes.data(), size)) return out;
     if (HBITMAP section = Bmp24Section(std::string_view(bytes.data(), bytes.size()))) {
         out.bitmap.Reset(section);
         const SIZE size = BitmapSize(section);
