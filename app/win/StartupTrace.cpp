@@ -24,7 +24,7 @@ Trace& Open() {
         FILETIME created, exited, kernel, user;
         if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return t;
         t.created = Units(created);
-        t.file = _wfopen(name, L"a");
+        t.file = _wfopen(name, L"ab");  // "\n" line ends, as the scripts that read it expect
         return t;
     }();
     return trace;
