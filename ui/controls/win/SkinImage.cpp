@@ -8,6 +8,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -233,6 +234,10 @@ CBackgroundDecoder& SharedDecoder() {
     return decoder;
 }
 
+// Set while the shared decoder has pictures to finish: a paint looks at this flag only.
+std::atomic<bool> sharedPending{false};
+std::mutex sharedFinish;
+
 } // namespace
 
 std::unique_ptr<Gdiplus::Bitmap> LoadPngResource(int id) { return DecodePicture(ResourceBytes(id, L"PNG")); }
@@ -258,16 +263,21 @@ HBITMAP SharedResourceBitmap(int id) {
 }
 
 void PrefetchSharedResourceBitmaps(std::span<const int> ids) {
+    std::lock_guard<std::mutex> lock(sharedFinish);
     std::map<int, HBITMAP>& cache = SharedCache();
     for (int id : ids) {
         if (cache.count(id)) continue;
         // Resources stay mapped for the life of the process.
         if (HBITMAP bitmap = SharedDecoder().Add(ResourceBytes(id, L"PNG"))) cache[id] = bitmap;
     }
+    sharedPending = SharedDecoder().Pending();
 }
 
 void FinishSharedPictures() {
-    if (SharedDecoder().Pending()) SharedDecoder().Finish();
+    if (!sharedPending) return;
+    std::lock_guard<std::mutex> lock(sharedFinish);
+    SharedDecoder().Finish();
+    sharedPending = false;
 }
 
 HBITMAP CBackgroundDecoder::Add(std::string_view bytes) {

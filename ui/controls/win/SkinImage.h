@@ -59,7 +59,7 @@ HBITMAP SharedResourceBitmap(int id);
 // then on; the worker fills in the pixels. FinishSharedPictures waits until all of them are in;
 // every skinned window does so before it paints, so no picture is drawn half decoded. A picture
 // that fails to decode stays black (a PNG built into the program always decodes). Needs GDI+
-// started; call both from the user-interface thread.
+// started; prefetch from the user-interface thread (FinishSharedPictures may come from any).
 void PrefetchSharedResourceBitmaps(std::span<const int> ids);
 void FinishSharedPictures();
 
