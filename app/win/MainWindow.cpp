@@ -141,8 +141,9 @@ bool CMainWindow::Initialise() {
 void CMainWindow::CreateControls() {
     const std::filesystem::path skins = services_.InstallDir() / L"skins";
     normal_ = LoadSkinImage(skins / L"Main_Normal.bmp");
-    over_ = LoadSkinImage(skins / L"Main_Over.bmp");
-    down_ = LoadSkinImage(skins / L"Main_Down.bmp");
+    // The over and down sheets serve only to cut the own buttons' looks.
+    const SkinImage over = LoadSkinImage(skins / L"Main_Over.bmp");
+    const SkinImage down = LoadSkinImage(skins / L"Main_Down.bmp");
     const int w = normal_ ? normal_.width : 960;
     const int h = normal_ ? normal_.height : 640;
     // Centred on its monitor's work area and kept inside it, caption buttons always reachable.
@@ -150,8 +151,8 @@ void CMainWindow::CreateControls() {
     SetWindowPos(Hwnd(), nullptr, at.x, at.y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
     hintFont_.Reset(SkinFont(14, 300));
 
-    const SkinSheets sheets{.normal = normal_.bitmap.Get(), .hover = over_.bitmap.Get(),
-                            .pressed = down_.bitmap.Get(), .disabled = normal_.bitmap.Get()};
+    const SkinSheets sheets{.normal = normal_.bitmap.Get(), .hover = over.bitmap.Get(),
+                            .pressed = down.bitmap.Get(), .disabled = normal_.bitmap.Get()};
     auto own = [&](CGDIBitmapBtn& b, const Rect& r, int id, std::function<void()> onClick) {
         b.Create(Hwnd(), BitmapBtnArgs{.id = id, .rect = r, .onClick = std::move(onClick)});
         b.SetSkin(r, sheets);
@@ -182,7 +183,10 @@ void CMainWindow::CreateControls() {
 
 void CMainWindow::ApplyLanguageLooks() {
     const IrrBitmapIds ids = IrrBitmapsFor(UiChinese());
-    for (CIrrButton& b : irr_) b.SetBitmaps(ids.normal, ids.pressed, ids.hover, ids.disabled);
+    CResourcePictures pictures;  // the window-sized pictures go once the buttons have their parts
+    for (CIrrButton& b : irr_) b.SetBitmaps(pictures, ids.normal, ids.pressed, ids.hover, ids.disabled);
+    const Rect& c = kProfilesCaptionRect;
+    profilesCaption_.Reset(CutBitmap(pictures.Get(ids.normal), c.left, c.top, c.right, c.bottom));
 }
 
 void CMainWindow::SetFlag(uint32_t picture) {
@@ -406,9 +410,9 @@ void CMainWindow::Paint(HDC dc) {
     GetClientRect(Hwnd(), &client);
     BlitBitmap(dc, 0, 0, normal_ ? normal_.width : client.right, normal_ ? normal_.height : client.bottom,
                normal_.bitmap.Get());
-    if (HBITMAP captions = SharedResourceBitmap(IrrBitmapsFor(UiChinese()).normal)) {
+    if (profilesCaption_) {
         const Rect& c = kProfilesCaptionRect;
-        BlitBitmap(dc, c.left, c.top, c.Width(), c.Height(), captions, c.left, c.top);
+        BlitBitmap(dc, c.left, c.top, c.Width(), c.Height(), profilesCaption_.Get());
     }
     if (hint_.empty()) return;
     HGDIOBJ old = SelectObject(dc, hintFont_.Get());

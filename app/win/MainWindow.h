@@ -120,7 +120,7 @@ private:
     bool shutDown_ = false;
     bool linkCreated_ = false;
 
-    SkinImage normal_, over_, down_;
+    SkinImage normal_;  // the window's background
     std::array<CIrrButton, kIrrButtonCount> irr_;
     CGDIBitmapBtn minimise_, hide_, language_;
     HWND flag_ = nullptr;
@@ -131,6 +131,7 @@ private:
     CDlgSupport support_;
     std::u16string hint_;
     CFontHandle hintFont_;
+    CBitmapHandle profilesCaption_;  // the profile buttons' caption, cut from the language's picture
     NOTIFYICONDATAW tray_{};
     bool trayAdded_ = false;
     UINT taskbarCreated_ = 0;

@@ -67,8 +67,10 @@ public:
     bool SheetsChinese() const { return lazy_.Followed().value_or(false); }
     // The program goes to its tray: a hidden page lets go of the sheets FollowLanguage decoded.
     void ReleaseIfHidden();
-    // normal, over, down and normal again as the disabled look.
-    SkinSheets Sheets() const;
+    // normal, over, down and normal again as the disabled look. The over and down sheets are
+    // needed only while looks are cut from them: a page lets go of them after cutting (see
+    // LetGoOfCutSheets) and this decodes them again when asked.
+    SkinSheets Sheets();
     HBITMAP NormalSheet() const { return sheets_[0]; }
 
     // Creates one control per row, in the layout of UiChinese; call after the sheets are loaded.
@@ -98,6 +100,11 @@ protected:
     // The sheets were decoded after the layout (the page shown after creation, a language switch
     // or the tray) and the controls' looks cut again: a page cuts again what it cut itself.
     virtual void SheetsDecoded() {}
+    // True for a page that paints from its down sheet after the looks are cut.
+    virtual bool PaintsFromDownSheet() const { return false; }
+    // The looks are cut: the over (and unless painted from, the down) sheet decoded from the page's
+    // files is let go; Sheets() decodes it again for the next cut.
+    void LetGoOfCutSheets();
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool PreTranslate(MSG& msg) override;
     // Posts 2053 for each hinted control under the page point p.

@@ -9,7 +9,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -47,10 +46,15 @@ HBITMAP Bmp24Section(std::string_view bytes) {
 
 SkinImage LoadSkinImage(const std::filesystem::path& path) {
     SkinImage out;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return out;
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return out;
+    // One buffer of the file's size: a buffer grown while reading leaves the heap holding the
+    // largest steps it took, about a sheet's size each, after it is freed.
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return out;
+    std::vector<char> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(bytes.data(), size)) return out;
     if (HBITMAP section = Bmp24Section(std::string_view(bytes.data(), bytes.size()))) {
         out.bitmap.Reset(section);
         const SIZE size = BitmapSize(section);
@@ -223,6 +227,12 @@ HBITMAP SharedResourceBitmap(int id) {
     HBITMAP bitmap = LoadResourceBitmap(id);
     cache[id] = bitmap;
     return bitmap;
+}
+
+HBITMAP CResourcePictures::Get(int id) {
+    auto it = decoded_.find(id);
+    if (it == decoded_.end()) it = decoded_.emplace(id, CBitmapHandle(LoadResourceBitmap(id))).first;
+    return it->second.Get();
 }
 
 void BlitBitmap(HDC dc, int x, int y, int w, int h, HBITMAP bitmap, int sx, int sy) {

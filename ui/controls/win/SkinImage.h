@@ -5,7 +5,10 @@
 
 #include <windows.h>
 
+#include <array>
+#include <cstddef>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string_view>
 
@@ -45,13 +48,56 @@ HBITMAP BitmapFromPicture(std::string_view bytes);
 // The caller owns the bitmap.
 HBITMAP LoadResourceBitmap(int id);
 
-// LoadResourceBitmap(id), loaded once and kept for the life of the process.
+// LoadResourceBitmap(id), loaded once and kept for the life of the process. For small pictures
+// only: whole-page pictures are cut from through a CResourcePictures and let go.
 HBITMAP SharedResourceBitmap(int id);
+
+// Built-in pictures decoded once each while the object lives, for cutting parts out of whole-page
+// pictures: a control keeps its own part, and the page-sized pictures are let go with the object.
+class CResourcePictures {
+public:
+    HBITMAP Get(int id);  // LoadResourceBitmap(id) on the first call, the same bitmap after
+
+private:
+    std::map<int, CBitmapHandle> decoded_;
+};
+
+// Cut-outs of one rectangle from several sheets, each distinct sheet cut once: looks that come
+// from the same sheet share one bitmap. A look without a sheet is null.
+template <size_t N>
+class CLookSet {
+public:
+    void Cut(const std::array<HBITMAP, N>& sheets, int left, int top, int right, int bottom);
+    HBITMAP operator[](size_t i) const { return looks_[i]; }
+
+private:
+    std::array<CBitmapHandle, N> cuts_;
+    std::array<HBITMAP, N> looks_{};
+};
 
 // Size of a bitmap.
 SIZE BitmapSize(HBITMAP bitmap);
 
 // Copies a bitmap to a device context at (x, y), the bitmap's part starting at (sx, sy).
 void BlitBitmap(HDC dc, int x, int y, int w, int h, HBITMAP bitmap, int sx = 0, int sy = 0);
+
+template <size_t N>
+void CLookSet<N>::Cut(const std::array<HBITMAP, N>& sheets, int left, int top, int right, int bottom) {
+    for (size_t i = 0; i < N; ++i) {
+        looks_[i] = nullptr;
+        cuts_[i].Reset();
+    }
+    for (size_t i = 0; i < N; ++i) {
+        if (!sheets[i]) continue;
+        size_t same = 0;
+        while (same < i && sheets[same] != sheets[i]) ++same;
+        if (same < i) {
+            looks_[i] = looks_[same];
+            continue;
+        }
+        cuts_[i].Reset(CutBitmap(sheets[i], left, top, right, bottom));
+        looks_[i] = cuts_[i].Get();
+    }
+}
 
 } // namespace n640::win

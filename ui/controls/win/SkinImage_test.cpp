@@ -169,6 +169,29 @@ TEST_F(SkinImageTest, A24BitSheetStays24BitAndShowsTheSamePixels) {
     std::filesystem::remove_all(dir);
 }
 
+// Looks of one sheet share one cut-out; each look still shows its own sheet's part, a look
+// without a sheet is null, and a second cut replaces the first.
+TEST_F(SkinImageTest, LooksOfTheSameSheetShareOneCutOut) {
+    const std::string_view bytes(reinterpret_cast<const char*>(kPng), sizeof kPng);
+    CBitmapHandle a(BitmapFromPicture(bytes)), b(BitmapFromPicture(bytes));
+    ASSERT_TRUE(a && b);
+    CLookSet<4> looks;
+    looks.Cut({a.Get(), b.Get(), a.Get(), nullptr}, 1, 0, 3, 2);
+    ASSERT_NE(looks[0], nullptr);
+    ASSERT_NE(looks[1], nullptr);
+    EXPECT_EQ(looks[2], looks[0]);
+    EXPECT_NE(looks[1], looks[0]);
+    EXPECT_EQ(looks[3], nullptr);
+    const std::vector<COLORREF> part = {RGB(0, 255, 0), RGB(0, 0, 255), RGB(0, 0, 0), RGB(10, 20, 30)};
+    EXPECT_EQ(Blitted(looks[0], 2, 2), part);
+    EXPECT_EQ(Blitted(looks[1], 2, 2), part);
+    const HBITMAP old = looks[0];
+    looks.Cut({b.Get(), b.Get(), b.Get(), b.Get()}, 0, 0, 1, 1);
+    EXPECT_EQ(GetObjectType(old), 0u) << "the earlier cut-out is deleted";
+    for (size_t i = 1; i < 4; ++i) EXPECT_EQ(looks[i], looks[0]);
+    EXPECT_EQ(Blitted(looks[0], 1, 1), std::vector<COLORREF>{RGB(255, 0, 0)});
+}
+
 TEST_F(SkinImageTest, BytesThatAreNoPictureAndMissingResourcesGiveNoBitmap) {
     EXPECT_EQ(BitmapFromPicture({}), nullptr);
     EXPECT_EQ(BitmapFromPicture("not a picture at all"), nullptr);

@@ -175,11 +175,12 @@ void CDlgMainSet::CreateInputButtons() {
 
 void CDlgMainSet::LoadLanguageLooks() {
     const bool chinese = UiChinese();
+    CResourcePictures pictures;  // the page-sized pictures go once the buttons have their parts
     for (CIrrButton& b : inputs_) {
         if (chinese)
-            b.SetBitmaps(161, 160, 162, 161);
+            b.SetBitmaps(pictures, 161, 160, 162, 161);
         else
-            b.SetBitmaps(164, 163, 165, 164);
+            b.SetBitmaps(pictures, 164, 163, 165, 164);
     }
 }
 

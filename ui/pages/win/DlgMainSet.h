@@ -48,6 +48,7 @@ public:
 protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void PaintOver(HDC dc) override;
+    bool PaintsFromDownSheet() const override { return true; }  // the lit spots
 
 private:
     void CreateInputButtons();
