@@ -72,6 +72,7 @@ public:
     // LetGoOfCutSheets) and this decodes them again when asked.
     SkinSheets Sheets();
     HBITMAP NormalSheet() const { return sheets_[0]; }
+    HBITMAP DownSheet() const { return sheets_[2]; }  // held after the cut only if PaintsFromDownSheet()
 
     // Creates one control per row, in the layout of UiChinese; call after the sheets are loaded.
     void CreateControls(std::span<const ControlRow> table);

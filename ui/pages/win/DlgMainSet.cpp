@@ -286,11 +286,11 @@ void CDlgMainSet::TickSpots() {
 }
 
 void CDlgMainSet::PaintOver(HDC dc) {
-    const SkinSheets sheets = Sheets();
+    const HBITMAP down = DownSheet();
     for (int i = 0; i < kInputCount; ++i) {
         if (!spotLit_[static_cast<size_t>(i)]) continue;
         const Rect& r = kSpots[i];
-        BlitBitmap(dc, r.left, r.top, r.Width(), r.Height(), sheets.pressed, r.left, r.top);
+        BlitBitmap(dc, r.left, r.top, r.Width(), r.Height(), down, r.left, r.top);
     }
 }
 
