@@ -709,6 +709,9 @@ void CMainWindow::SelectProfileButton(int slot) {
 
 void CMainWindow::ShowFromTray() {
     if (closing_) return;
+    if (!normal_) normal_ = LoadSkinImage(services_.InstallDir() / L"skins" / L"Main_Normal.bmp");
+    CPage* pages[] = {&mainSet_, &lighting_, &macro_, &stats_, &support_};
+    for (CPage* page : pages) page->BackFromTray();
     mainSet_.Refresh();
     lighting_.Refresh();
     ShowWindow(Hwnd(), IsIconic(Hwnd()) ? SW_RESTORE : SW_SHOW);
@@ -717,10 +720,11 @@ void CMainWindow::ShowFromTray() {
 
 void CMainWindow::Hide() {
     ShowWindow(Hwnd(), SW_HIDE);
-    // In the tray only the shown page keeps its sheets (the window comes back on it); the others
-    // decode theirs again when shown.
+    // In the tray no page holds its sheets, nor the window its background: they are decoded again
+    // when the window comes back.
     CPage* pages[] = {&mainSet_, &lighting_, &macro_, &stats_, &support_};
-    for (CPage* page : pages) page->ReleaseIfHidden();
+    for (CPage* page : pages) page->GoToTray();
+    normal_ = SkinImage{};
     OnWindowAway();
 }
 

@@ -84,7 +84,16 @@ bool CPage::Take(CLazySheets::Step step) {
     return false;
 }
 
-void CPage::ReleaseIfHidden() { Take(lazy_.ToTray()); }
+void CPage::GoToTray() { Take(lazy_.ToTray()); }
+
+void CPage::BackFromTray() { TakeAndCut(lazy_.FromTray()); }
+
+void CPage::TakeAndCut(CLazySheets::Step step) {
+    if (!Take(step)) return;
+    Relayout();
+    SheetsDecoded();
+    LetGoOfCutSheets();
+}
 
 void CPage::LetGoOfCutSheets() {
     if (!lazy_.Holds()) return;  // sheets given by the caller, or none
@@ -288,10 +297,8 @@ LRESULT CPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // Sent before the page becomes visible: the sheets are there before it first paints.
         if (!wParam) {
             lazy_.Hide();
-        } else if (Take(lazy_.Show())) {
-            Relayout();
-            SheetsDecoded();
-            LetGoOfCutSheets();
+        } else {
+            TakeAndCut(lazy_.Show());
         }
     }
     if (LRESULT painted = 0; PaintMessage(message, painted, [&](HDC dc) { Paint(dc); })) return painted;

@@ -10,8 +10,10 @@
 //
 // The sheets named by PageArgs are decoded when the page is first shown, not when it is created
 // (see LazySheets.h): until then its controls are laid out but have no looks, and SheetsDecoded()
-// lets a page cut again what it cut from the sheets itself. When the program goes to its tray, a
-// hidden page lets go of them (ReleaseIfHidden) and decodes them again when next shown.
+// lets a page cut again what it cut from the sheets itself. Once the looks are cut, the over (and
+// mostly the down) sheet is let go (LetGoOfCutSheets). When the program goes to its tray, every
+// page lets go of its sheets (GoToTray); the shown page decodes them again when the window comes
+// back (BackFromTray), the others when next shown.
 //
 // The page cuts each button's looks from its three sheets, gives tooltips their language keys (so
 // ReapplyTexts re-sets them), posts 2053 with a control's hint number while the pointer is over
@@ -65,8 +67,11 @@ public:
     bool FollowLanguage();
     // The language FollowLanguage followed last (its sheets are decoded by the time the page shows).
     bool SheetsChinese() const { return lazy_.Followed().value_or(false); }
-    // The program goes to its tray: a hidden page lets go of the sheets FollowLanguage decoded.
-    void ReleaseIfHidden();
+    // The program goes to its tray: the page lets go of the sheets it decoded.
+    void GoToTray();
+    // The window comes back from the tray: the shown page decodes its sheets again (call before
+    // the window shows).
+    void BackFromTray();
     // normal, over, down and normal again as the disabled look. The over and down sheets are
     // needed only while looks are cut from them: a page lets go of them after cutting (see
     // LetGoOfCutSheets) and this decodes them again when asked.
@@ -119,6 +124,8 @@ private:
     void Paint(HDC dc);
     // Does what the lazy sheets' rule answered; true when sheets were decoded.
     bool Take(CLazySheets::Step step);
+    // Take(step), and when that decoded the sheets, the looks cut again from them.
+    void TakeAndCut(CLazySheets::Step step);
 
     PageArgs args_;
     SkinImage loaded_[3];
