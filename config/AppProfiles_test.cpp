@@ -333,5 +333,110 @@ TEST(AppSwitcher, Cases) {
     }
 }
 
+// The owner's side of a switch: when it waits, what it runs, and what it does when the apply ends.
+struct OwnerStep {
+    enum Op { Front, Run, End } op;
+    uint64_t t = 0;            // Front, Run
+    ForegroundWindow window{};  // Front
+    AppSwitchHold hold{};      // Run
+    bool ok = false;           // End: the apply's outcome
+    int active = 1;            // Run, End: the active slot
+    // Run: the answer
+    AppSwitchAction::Kind kind = AppSwitchAction::Nothing;
+    uint64_t at = 0;
+    int slot = 0;
+    // End: the answer
+    AppApplyEnd::Tip tip = AppApplyEnd::NoTip;
+    bool save = false, box = false;
+};
+
+OwnerStep Foreground(uint64_t t, const char16_t* program) { return {OwnerStep::Front, t, Window(program)}; }
+OwnerStep RunGives(uint64_t t, AppSwitchHold hold, int active, AppSwitchAction::Kind kind, uint64_t at = 0,
+                   int slot = 0) {
+    return {OwnerStep::Run, t, {}, hold, false, active, kind, at, slot};
+}
+OwnerStep EndGives(bool ok, int active, AppApplyEnd::Tip tip, bool save, bool box) {
+    OwnerStep s{OwnerStep::End};
+    s.ok = ok;
+    s.active = active;
+    s.tip = tip;
+    s.save = save;
+    s.box = box;
+    return s;
+}
+
+// The program linked to a slot in the cases below.
+std::u16string GameOf(int slot) { return u"game" + std::u16string(1, char16_t(u'0' + slot)) + u".exe"; }
+
+TEST(AppSwitcher, OwnerWaitsRunsAndEndsTheSwitch) {
+    using A = AppSwitchAction;
+    using E = AppApplyEnd;
+    const AppSwitchHold free{};
+    const AppSwitchHold applying{true, false, 0}, progress{false, true, 0}, box{false, false, 1};
+    struct Case {
+        const char* name;
+        std::vector<OwnerStep> steps;
+    } cases[] = {
+        {"nothing due", {RunGives(0, free, 1, A::Nothing), Foreground(0, u"editor"), RunGives(500, free, 1, A::Nothing)}},
+        {"not due yet: wait for the debounce",
+         {Foreground(0, u"game2.exe"), RunGives(100, free, 1, A::WaitUntil, 300), RunGives(300, free, 1, A::Switch, 0, 2)}},
+        {"another apply runs: retry, then switch",
+         {Foreground(0, u"game2.exe"), RunGives(300, applying, 1, A::WaitUntil, 550),
+          RunGives(550, free, 1, A::Switch, 0, 2)}},
+        {"the progress box is up: retry", {Foreground(0, u"game2.exe"), RunGives(400, progress, 1, A::WaitUntil, 650)}},
+        {"a message box is open: retry", {Foreground(0, u"game2.exe"), RunGives(400, box, 1, A::WaitUntil, 650)}},
+        {"target already active", {Foreground(0, u"game2.exe"), RunGives(300, free, 2, A::Nothing)}},
+        {"switched: saved, told in the tooltip",
+         {Foreground(0, u"game2.exe"), RunGives(300, free, 1, A::Switch, 0, 2), RunGives(301, free, 2, A::Nothing),
+          EndGives(true, 2, E::Switched, true, false)}},
+        {"another slot chosen during the switch: not saved",
+         {Foreground(0, u"game2.exe"), RunGives(300, free, 1, A::Switch, 0, 2),
+          EndGives(true, 4, E::Switched, false, false)}},
+        {"failed switch: the tooltip, no box, not saved",
+         {Foreground(0, u"game2.exe"), RunGives(300, free, 1, A::Switch, 0, 2),
+          EndGives(false, 2, E::SwitchFailed, false, false), RunGives(2000, free, 1, A::Nothing)}},
+        {"an apply of the user's: saved, or its failure in a box",
+         {EndGives(true, 3, E::NoTip, true, false), EndGives(false, 3, E::NoTip, false, true),
+          Foreground(0, u"game2.exe"), RunGives(300, free, 1, A::Switch, 0, 2), EndGives(true, 2, E::Switched, true, false),
+          EndGives(false, 2, E::NoTip, false, true)}},
+        {"the latest target waits for the switch's end",
+         {Foreground(0, u"game2.exe"), RunGives(300, free, 1, A::Switch, 0, 2), Foreground(350, u"game3.exe"),
+          RunGives(700, free, 2, A::Nothing), EndGives(true, 2, E::Switched, true, false),
+          RunGives(700, free, 2, A::Switch, 0, 3)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAppSwitcher switcher(CAppProfiles::Parse("program game2.exe = 2\nprogram game3.exe = 3\n"));
+        int switchedTo = 0;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            const OwnerStep& s = c.steps[i];
+            if (s.op == OwnerStep::Front) {
+                switcher.OnForeground(s.window, s.t);
+            } else if (s.op == OwnerStep::Run) {
+                const AppSwitchAction a = switcher.Run(s.t, s.hold, s.active);
+                EXPECT_EQ(a.kind, s.kind);
+                if (s.kind == A::WaitUntil) {
+                    EXPECT_EQ(a.atMs, s.at);
+                }
+                if (s.kind == A::Switch) {
+                    EXPECT_EQ(a.slot, s.slot);
+                    EXPECT_EQ(a.program, GameOf(s.slot));
+                    switchedTo = a.slot;
+                }
+            } else {
+                const AppApplyEnd e = switcher.OnApplyEnded(s.ok, s.active);
+                EXPECT_EQ(e.tip, s.tip);
+                EXPECT_EQ(e.save, s.save);
+                EXPECT_EQ(e.showFailure, s.box);
+                if (s.tip != E::NoTip) {
+                    EXPECT_EQ(e.slot, switchedTo);
+                    EXPECT_EQ(e.program, GameOf(switchedTo));
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace n640

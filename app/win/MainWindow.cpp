@@ -32,8 +32,6 @@ namespace {
 constexpr UINT_PTR kUpdaterTimer = 4;
 constexpr UINT_PTR kArrivalTimer = 5;
 constexpr UINT_PTR kSwitchTimer = 6;
-// How soon a due switch is looked at again while another apply or a box holds the window.
-constexpr UINT kSwitchRetryMs = 250;
 constexpr UINT kTrayFollowCommand = 0x6002;
 constexpr UINT kUpdaterDelayMs = 3000;
 constexpr int kMinimiseId = 1001;
@@ -503,14 +501,12 @@ void CMainWindow::OnOk() {
 }
 
 void CMainWindow::OnApplySucceeded() {
-    // A switch saves only while its profile is still the chosen one: a profile button pressed
-    // during it has chosen another, not yet applied.
-    const bool save = !switching_ || services_.Store().ActiveSlot() + 1 == switchSlot_;
-    if (!closing_ && save) services_.Store().SaveActiveProfile();
+    const AppApplyEnd end = switcher_.OnApplyEnded(true, services_.Store().ActiveSlot() + 1);
+    if (!closing_ && end.save) services_.Store().SaveActiveProfile();
     if (CApplyWorker* worker = services_.ApplyWorker()) worker->SetIdle();
     services_.FollowApply();
     services_.SaveSimulatedMouse();
-    if (switching_) FinishSwitch(true);
+    ShowSwitchTip(end);
     if (!closing_) Perform(presence_.OnApplyEnded());
     RunDueSwitch();
 }
@@ -519,13 +515,12 @@ void CMainWindow::OnApplyFailed(LPARAM code) {
     // The progress dialog must not stay over the window after a failure.
     services_.Progress().Close();
     services_.SaveSimulatedMouse();
-    // A switch's failure goes to the tray icon's tooltip: a box would take the focus from the
-    // program in front.
-    if (!closing_ && !switching_) services_.Notifier().ShowInfo(ApplyFailureMessage(static_cast<int>(code)));
+    const AppApplyEnd end = switcher_.OnApplyEnded(false, services_.Store().ActiveSlot() + 1);
+    if (!closing_ && end.showFailure) services_.Notifier().ShowInfo(ApplyFailureMessage(static_cast<int>(code)));
     if (CApplyWorker* worker = services_.ApplyWorker()) worker->SetIdle();
     services_.FollowApply();
     irr_[kOkButton].Invalidate();
-    if (switching_) FinishSwitch(false);
+    ShowSwitchTip(end);
     if (!closing_) Perform(presence_.OnApplyEnded());
     RunDueSwitch();
 }
@@ -549,58 +544,40 @@ void CMainWindow::OnForegroundChanged(LPARAM lParam) {
     RunDueSwitch();
 }
 
-void CMainWindow::ScheduleSwitch() {
-    KillTimer(Hwnd(), kSwitchTimer);
-    const std::optional<uint64_t> due = switcher_.NextDueMs();
-    if (!due || closing_) return;
-    const uint64_t now = services_.Clock().TickMs();
-    SetTimer(Hwnd(), kSwitchTimer, *due > now ? static_cast<UINT>(*due - now) : USER_TIMER_MINIMUM, nullptr);
-}
-
 void CMainWindow::RunDueSwitch() {
     CApplyWorker* worker = services_.ApplyWorker();
     if (closing_ || !worker || !services_.MouseConnected()) return;
     const uint64_t now = services_.Clock().TickMs();
-    const std::optional<uint64_t> due = switcher_.NextDueMs();
-    if (!due) return;
-    if (*due > now) {
-        ScheduleSwitch();
+    AppSwitchHold hold;
+    hold.applyRunning = !worker->Idle();
+    hold.progressShown = services_.Progress().IsModalRunning();
+    hold.openBoxes = services_.Boxes().OpenBoxes();
+    const AppSwitchAction action = switcher_.Run(now, hold, services_.Store().ActiveSlot() + 1);
+    if (action.kind == AppSwitchAction::WaitUntil) {
+        SetTimer(Hwnd(), kSwitchTimer, action.atMs > now ? static_cast<UINT>(action.atMs - now) : USER_TIMER_MINIMUM,
+                 nullptr);
         return;
     }
-    // Another apply (the OK button's) or a box over the window: the switch waits for it.
-    if (!worker->Idle() || services_.Progress().IsModalRunning() || services_.Boxes().OpenBoxes() > 0) {
-        KillTimer(Hwnd(), kSwitchTimer);
-        SetTimer(Hwnd(), kSwitchTimer, kSwitchRetryMs, nullptr);
-        return;
-    }
-    const ForegroundWindow window = switcher_.Waiting();
-    const std::optional<int> slot = switcher_.Due(now, services_.Store().ActiveSlot() + 1);
-    if (!slot) return;
-    switchSlot_ = *slot;
-    switchProgram_ = window.programs.empty() ? window.title : window.programs.front();
+    if (action.kind != AppSwitchAction::Switch) return;
     // The slot becomes the active one and its profile goes to the mouse by the normal apply, with
     // no progress dialog and no focus taken: the program in front keeps it.
-    if (!services_.Store().SelectProfile(*slot - 1)) {
-        switcher_.ApplyFinished();
-        FinishSwitch(false);
+    if (!services_.Store().SelectProfile(action.slot - 1)) {
+        ShowSwitchTip(switcher_.OnApplyEnded(false, services_.Store().ActiveSlot() + 1));
         return;
     }
-    for (int i = 0; i < kProfileButtonCount; ++i) irr_[kTabCount + i].SetHighlight(i == *slot - 1);
+    for (int i = 0; i < kProfileButtonCount; ++i) irr_[kTabCount + i].SetHighlight(i == action.slot - 1);
     mainSet_.Refresh();
     lighting_.Refresh();
-    switching_ = worker->Request();
+    const bool started = worker->Request();
     services_.FollowApply();
-    if (!switching_) {
-        switcher_.ApplyFinished();
-        FinishSwitch(false);
-    }
+    if (!started) ShowSwitchTip(switcher_.OnApplyEnded(false, services_.Store().ActiveSlot() + 1));
 }
 
-void CMainWindow::FinishSwitch(bool succeeded) {
-    if (switching_) switcher_.ApplyFinished();
-    switching_ = false;
-    const std::u16string profile = LangText(ProfileNameKey(switchSlot_));
-    SetTrayTip(FormatSwitchTip(LangText(succeeded ? kSwitchedTipKey : kSwitchFailedTipKey), profile, switchProgram_));
+void CMainWindow::ShowSwitchTip(const AppApplyEnd& end) {
+    if (end.tip == AppApplyEnd::NoTip) return;
+    const std::u16string profile = LangText(ProfileNameKey(end.slot));
+    SetTrayTip(FormatSwitchTip(LangText(end.tip == AppApplyEnd::Switched ? kSwitchedTipKey : kSwitchFailedTipKey),
+                               profile, end.program));
 }
 
 void CMainWindow::SetTrayTip(const std::u16string& text) {

@@ -105,9 +105,8 @@ private:
     // The profile that follows the program in front.
     void LoadAppRules();
     void OnForegroundChanged(LPARAM note);
-    void ScheduleSwitch();
     void RunDueSwitch();
-    void FinishSwitch(bool succeeded);
+    void ShowSwitchTip(const AppApplyEnd& end);
     void SetTrayTip(const std::u16string& text);
     void ToggleFollowing();
     void OpenProfileMenu(int slot, POINT at);
@@ -145,9 +144,6 @@ private:
     HICON iconBig_ = nullptr;
     HICON iconSmall_ = nullptr;
     CAppSwitcher switcher_{CAppProfiles()};
-    bool switching_ = false;  // the apply that runs is a switch of the switcher's
-    int switchSlot_ = 0;      // 1..5
-    std::u16string switchProgram_;
     std::optional<CProfileMenuModel> profileMenu_;
 };
 
