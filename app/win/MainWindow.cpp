@@ -1,7 +1,6 @@
 #include "app/win/MainWindow.h"
 
 #include <dbt.h>
-#include <commdlg.h>
 #include <shellapi.h>
 
 #include <functional>
@@ -24,6 +23,7 @@
 #include "ui/controls/win/DlgProgress.h"
 #include "ui/controls/win/LanguageMenu.h"
 #include "ui/controls/win/MenuExLibrary.h"
+#include "ui/controls/win/OpenFileDialog.h"
 #include "ui/controls/win/XPMenu.h"
 
 namespace n640::win {
@@ -640,16 +640,12 @@ void CMainWindow::OnProfileMenuChoice(LPARAM id) {
         filter.push_back(u'\0');
         filter += u"*.exe";
         filter.push_back(u'\0');
-        wchar_t file[MAX_PATH] = {};
-        OPENFILENAMEW ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = Hwnd();
-        ofn.lpstrFilter = W(filter);
-        ofn.lpstrFile = file;
-        ofn.nMaxFile = MAX_PATH;
-        ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
-        if (!GetOpenFileNameW(&ofn)) return false;
-        return menu.LinkProgram(rules, U(file));
+        OpenFileRequest request;
+        request.owner = Hwnd();
+        request.filter = std::move(filter);
+        request.flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+        const std::optional<std::u16string> file = ChooseFileToOpen(request);
+        return file && menu.LinkProgram(rules, *file);
     });
 }
 
