@@ -46,21 +46,32 @@ TEST(AppProfilesPattern, StarsQuestionMarksAndCase) {
 }
 
 TEST(AppProfilesFile, ReadsRulesAndReportsBadLinesWithTheirNumbers) {
-    const std::string text =
-        "; linked programs\n"
-        "program game.exe = 2\n"
-        "title *Editor* = 3\n"
-        "PROGRAM\tC:\\Games\\other.exe=4\n"
-        "program game.exe = 9\n"
-        "title = 1\n"
-        "window x = 1\n"
-        "just text\n"
-        "default = 5\n"
-        "default = 4\n"
-        "title a = b = 1\n"
-        "program \xff\xfe = 1\n"
-        "\n"
-        "# end\n";
+    // Each line as read and as written again: comments and bad lines as they were, in their
+    // places, rules in their written form.
+    struct Line {
+        const char* read;
+        const char* written = nullptr;  // nullptr: as read
+    } lines[] = {
+        {"; linked programs"},
+        {"program game.exe = 2"},
+        {"title *Editor* = 3"},
+        {"PROGRAM\tC:\\Games\\other.exe=4", "program C:\\Games\\other.exe = 4"},
+        {"program game.exe = 9"},
+        {"title = 1"},
+        {"window x = 1"},
+        {"just text"},
+        {"default = 5"},
+        {"default = 4"},
+        {"title a = b = 1"},
+        {"program \xff\xfe = 1"},
+        {""},
+        {"# end"},
+    };
+    std::string text, written;
+    for (const Line& line : lines) {
+        text += std::string(line.read) + "\n";
+        written += std::string(line.written ? line.written : line.read) + "\n";
+    }
     const CAppProfiles p = CAppProfiles::Parse(text);
     const auto rules = p.Rules();
     ASSERT_EQ(rules.size(), 4u);
@@ -78,23 +89,8 @@ TEST(AppProfilesFile, ReadsRulesAndReportsBadLinesWithTheirNumbers) {
     EXPECT_EQ(p.BadLines()[0].reason, "the slot is 1..5");
     EXPECT_EQ(p.BadLines()[4].reason, "a second default");
 
-    // Written again: comments and bad lines as they were, in their places.
     const std::string again = p.Text();
-    EXPECT_EQ(again,
-              "; linked programs\n"
-              "program game.exe = 2\n"
-              "title *Editor* = 3\n"
-              "program C:\\Games\\other.exe = 4\n"
-              "program game.exe = 9\n"
-              "title = 1\n"
-              "window x = 1\n"
-              "just text\n"
-              "default = 5\n"
-              "default = 4\n"
-              "title a = b = 1\n"
-              "program \xff\xfe = 1\n"
-              "\n"
-              "# end\n");
+    EXPECT_EQ(again, written);
     EXPECT_EQ(CAppProfiles::Parse(again).Text(), again);
 }
 
