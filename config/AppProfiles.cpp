@@ -375,7 +375,7 @@ ForegroundWindow ReadForeground(const ForegroundFacts& facts, const std::functio
 // ---- the switcher ---------------------------------------------------------------------------
 
 void CAppSwitcher::OnForeground(const ForegroundWindow& window, uint64_t nowMs) {
-    if (window.desktop) return;
+    if (!Follows() || window.desktop) return;
     for (const std::u16string& program : window.programs) {
         if (SameProgramName(ProgramFileName(program), kDriverExeName)) return;
     }

@@ -196,8 +196,10 @@ public:
 
     void SetRules(CAppProfiles rules) { rules_ = std::move(rules); }
     const CAppProfiles& Rules() const { return rules_; }
+    // Whether the profile follows the program in front: with a rule or a default, and not paused.
+    bool Follows() const { return rules_.HasRules() && rules_.Following(); }
 
-    // The program in front changed.
+    // The program in front changed (ignored while the profile does not follow it).
     void OnForeground(const ForegroundWindow& window, uint64_t nowMs);
     // The slot (1..5) to switch to now, given the active slot (1..5, 0 when unknown); the switch
     // counts as running until ApplyFinished. nullopt when nothing is due.

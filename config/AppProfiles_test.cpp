@@ -283,6 +283,8 @@ TEST(AppSwitcher, Cases) {
         {"default when no rule matches", rules + "default = 1\n",
          {FrontAt(0, Window(u"game1.exe")), DueAt(300, 1, 2), Finished(), FrontAt(1000, Window(u"editor")),
           DueAt(1300, 2, 1)}},
+        {"paused: the program in front is not followed", rules + "default = 1\nfollow = off\n",
+         {FrontAt(0, Window(u"game1.exe")), NextDue(std::nullopt), DueAt(300, 1, std::nullopt)}},
         {"no rule and no default: the profile stays", rules,
          {FrontAt(0, Window(u"game1.exe")), FrontAt(100, Window(u"editor")), NextDue(std::nullopt),
           DueAt(1000, 1, std::nullopt)}},

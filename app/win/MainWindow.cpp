@@ -107,7 +107,6 @@ bool CMainWindow::Initialise() {
     CreatePages();
     // 8. Tray icon.
     AddTrayIcon();
-    foregroundWatch_.Start(Hwnd(), own_msg::Foreground);
     // 9. Profile slots and the active profile.
     CProfileStore& store = services_.Store();
     store.LoadSlots();
@@ -375,9 +374,6 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case own_msg::Resumed:
         OnResumed();
         return 0;
-    case own_msg::Foreground:
-        OnForeground(static_cast<DWORD>(wParam));
-        return 0;
     case WM_TIMER:
         OnTimer(wParam);
         return 0;
@@ -528,18 +524,25 @@ void CMainWindow::OnApplyFailed(LPARAM code) {
 void CMainWindow::LoadAppRules() {
     CAppProfiles rules;
     CAppProfiles::Load(services_.Files(), CAppProfiles::PathIn(services_.DataDir()), rules);
-    // Nothing is watched until a program is linked (or a default chosen), nor while paused. A
-    // target that waited under the old rules is dropped: the watch reports the window in front
-    // again when it starts.
-    const bool watch = rules.HasRules() && rules.Following();
+    // A target that waited under the old rules is dropped: the watch reports the window in front
+    // again for the new ones.
     switcher_ = CAppSwitcher(std::move(rules));
     KillTimer(Hwnd(), kSwitchTimer);
-    services_.Hooks().SetForegroundWatch(watch);
+    WatchForeground();
+    if (switcher_.Follows()) services_.Hooks().ReportForegroundAgain();
+}
+
+void CMainWindow::WatchForeground() {
+    // One watch on the hooks' thread serves both readers of the window in front: the profile
+    // switch (only with a rule or a default, and not paused) and the elevated-front notice (until
+    // it has been said, and only while the hooks are in, as the watch is).
+    services_.Hooks().SetForegroundWatch(switcher_.Follows() || elevatedFront_.Watching());
 }
 
 void CMainWindow::OnForegroundChanged(LPARAM lParam) {
     std::unique_ptr<ForegroundNote> note(reinterpret_cast<ForegroundNote*>(lParam));
     if (closing_ || !note) return;
+    OnForeground(note->process);
     switcher_.OnForeground(note->window, note->tickMs);
     RunDueSwitch();
 }
@@ -765,8 +768,8 @@ void CMainWindow::OnForeground(DWORD process) {
         balloon.dwInfoFlags = NIIF_WARNING;
         Shell_NotifyIconW(NIM_MODIFY, &balloon);
     }
-    // Said once, or never to be said: the window in front is not followed any more.
-    if (!elevatedFront_.Watching()) foregroundWatch_.Stop();
+    // Said once, or never to be said: the notice needs the window in front no more.
+    if (!elevatedFront_.Watching()) WatchForeground();
 }
 
 void CMainWindow::Perform(const CMousePresence::Actions& a) {
@@ -894,7 +897,6 @@ void CMainWindow::ShutDown() {
     KillTimer(Hwnd(), kArrivalTimer);
     KillTimer(Hwnd(), kUpdaterTimer);
     KillTimer(Hwnd(), kSwitchTimer);
-    foregroundWatch_.Stop();
     services_.Hooks().Remove();
     // The workers end before anything they use goes away: a run in progress stops after its current
     // step while this thread keeps answering the notices the run sends to it.

@@ -15,7 +15,7 @@
 #include "app/MousePresence.h"
 #include "app/ProfileMenuModel.h"
 #include "config/AppProfiles.h"
-#include "app/win/ForegroundWatch.h"
+#include "app/win/ProcessElevation.h"
 #include "app/win/Services.h"
 #include "lighting/win/DlgLEDSet.h"
 #include "macro/win/DlgMacro.h"
@@ -37,8 +37,6 @@ namespace own_msg {
 constexpr UINT DeviceNotice = WM_APP + 1;
 // The system resumed from sleep: the link is checked once the sent notice has returned.
 constexpr UINT Resumed = WM_APP + 2;
-// Another window came to the front: wParam is its process's id (0: none).
-constexpr UINT Foreground = WM_APP + 3;
 } // namespace own_msg
 
 class CMainWindow : public CWindow {
@@ -105,6 +103,8 @@ private:
     // The profile that follows the program in front.
     void LoadAppRules();
     void OnForegroundChanged(LPARAM note);
+    // The hooks' thread follows the window in front while the switch or the notice needs it.
+    void WatchForeground();
     void RunDueSwitch();
     void ShowSwitchTip(const AppApplyEnd& end);
     void SetTrayTip(const std::u16string& text);
@@ -138,7 +138,6 @@ private:
     CMousePresence presence_;
     CWinProcessElevation elevation_;
     CElevatedFrontNotice elevatedFront_{elevation_, GetCurrentProcessId()};
-    CForegroundWatch foregroundWatch_;
     CLanguageMenu languageMenu_;
     CMenuButtonToggle languageToggle_;
     HICON iconBig_ = nullptr;
