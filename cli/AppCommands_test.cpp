@@ -3,38 +3,25 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "cli/CtlProcess_test.h"
 #include "testing/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using Result = n640::testing::CtlResult;
+using n640::testing::ReadAll;
 
 class AppCommandsTest : public ::testing::Test {
 protected:
     Result Ctl(const std::string& args, const std::string& env = "") {
-        std::string line = env + " timeout 60 " + std::string(N640CTL_PATH) + " --data-dir '" + (dir / "data").string() +
-                           "' " + args + " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() +
-                           "' </dev/null";
-        const int raw = std::system(line.c_str());
-        return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(dir / "out"), ReadAll(dir / "err")};
+        return n640::testing::RunCtl(
+            env + " timeout 60 " + std::string(N640CTL_PATH) + " --data-dir '" + (dir / "data").string() + "' " + args,
+            dir / "out", dir / "err");
     }
     std::string Rules() { return ReadAll(dir / "data" / "AppProfiles.ini"); }
 

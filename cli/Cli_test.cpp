@@ -19,6 +19,8 @@
 #include <cstring>
 #include <vector>
 
+#include "cli/CtlProcess_test.h"
+#include "cli/Session.h"
 #include "macro/MacroRecord.h"
 #include "testing/TempDir.h"
 
@@ -26,16 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using Result = n640::testing::CtlResult;
+using n640::testing::ReadAll;
 
 class CliTest : public ::testing::Test {
 protected:
@@ -55,10 +49,7 @@ protected:
         if (defaults && args.find("--data-dir") == std::string::npos) line += " --data-dir '" + data_.string() + "'";
         if (defaults && args.find("--device") == std::string::npos) line += " --device sim:'" + (dir_ / "mouse.bin").string() + "'";
         line += " " + args;
-        const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
-        line += " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
-        const int raw = std::system(line.c_str());
-        return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(out), ReadAll(err)};
+        return n640::testing::RunCtl(line, dir_ / "out.txt", dir_ / "err.txt");
     }
 
     n640::testing::CTempDir temp_;
@@ -342,11 +333,53 @@ TEST_F(CliTest, BadFilesAndMissingDevices) {
     const Result none = Ctl("info --data-dir '" + data_.string() + "' --device /dev/hidraw-none", false);
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err.find("the mouse was not found"), std::string::npos) << none.err;
+    EXPECT_EQ(none.err.find("could not be looked at"), std::string::npos) << none.err;  // nothing was probed
+    // A node that is there but no hidraw interface: the message says why it was passed over.
+    const Result notHid = Ctl("info --data-dir '" + data_.string() + "' --device /dev/null", false);
+    EXPECT_EQ(notHid.status, 1);
+    EXPECT_NE(notHid.err.find("the mouse was not found\nAn interface could not be looked at:\n  read ("),
+              std::string::npos)
+        << notHid.err;
+    EXPECT_NE(notHid.err.find("/null/device/uevent): No such file or directory\n"), std::string::npos) << notHid.err;
     // The simulated mouse's two interfaces: only the one with the vendor feature is used.
     const Result devices = Ctl("devices");
     EXPECT_EQ(devices.status, 0) << devices.err;
     EXPECT_EQ(devices.out, "sim:0  3F1C:5C21  no vendor feature\n"
                            "sim:1  3F1C:5C21  vendor feature (report id 2, 8 bytes)  <- used\n");
+}
+
+// The reasons listed when no mouse is found: each once, and the udev rule after a denied access.
+TEST(ProbeFailureText, ReasonsOnceAndTheUdevRuleForADeniedAccess) {
+    using n640::Failure;
+    using n640::HidError;
+    const std::string udev = "Install the udev rule";
+    struct Case {
+        const char* what;
+        std::vector<HidError> failures;
+        std::string text;  // the whole text, or its start when hint
+        bool hint;
+    } cases[] = {
+        {"none", {}, "", false},
+        {"one", {{Failure::NotFound, "read (/sys/x): No such file or directory"}},
+         "An interface could not be looked at:\n  read (/sys/x): No such file or directory\n", false},
+        {"the same twice, and one without a reason",
+         {{Failure::Other, "report descriptor (/dev/hidraw1): neither"},
+          {Failure::Other, "report descriptor (/dev/hidraw1): neither"},
+          {Failure::Other, ""}},
+         "Interfaces could not be looked at:\n  report descriptor (/dev/hidraw1): neither\n  no reason given\n", false},
+        {"access denied",
+         {{Failure::Other, "a"}, {Failure::AccessDenied, "open (/dev/hidraw2): Permission denied"}},
+         "Interfaces could not be looked at:\n  a\n  open (/dev/hidraw2): Permission denied\n" + udev, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = n640::cli::ProbeFailureText(c.failures);
+        if (c.hint) {
+            EXPECT_EQ(text.rfind(c.text, 0), 0u) << text;
+        } else {
+            EXPECT_EQ(text, c.text);
+        }
+    }
 }
 
 TEST_F(CliTest, FailingAndUnpluggedMouseSaveNothing) {

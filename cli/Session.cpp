@@ -77,17 +77,36 @@ private:
     long long left_;
 };
 
-// Notes the interface the link opened for writing, so that the mouse can be locked.
+// Notes the interface the link opened for writing, so that the mouse can be locked, and why the
+// interfaces that could not be looked at could not, for the message when no mouse is found.
 class CNoteOpened final : public CForwardingEnumerator {
 public:
     using CForwardingEnumerator::CForwardingEnumerator;
+    std::optional<HidIds> Attributes(const std::string& path) override {
+        return Noted(inner_->Attributes(path));
+    }
+    std::optional<std::vector<HidValueCap>> FeatureValueCaps(const std::string& path) override {
+        return Noted(inner_->FeatureValueCaps(path));
+    }
     std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override {
         auto handle = inner_->Open(path, access);
         if (handle && access == HidAccess::Write) opened = path;
         return handle;
     }
     std::string opened;
+    std::vector<HidError> failures;
+
+private:
+    template <typename T>
+    std::optional<T> Noted(std::optional<T> answer) {
+        if (!answer) failures.push_back(inner_->LastError());
+        return answer;
+    }
 };
+
+const char* const kUdevRuleHint =
+    "Install the udev rule and plug the mouse in again:\n"
+    "  sudo install -m 644 cli/70-n640.rules /etc/udev/rules.d/ && sudo udevadm control --reload\n";
 
 // Calls back after every report sent through the handles it opens.
 class CReportObserver final : public CForwardingEnumerator {
@@ -445,10 +464,12 @@ IHidEnumerator* CSession::Hid() {
     } else if (d == "auto") {
         auto noted = std::make_unique<CNoteOpened>(std::make_unique<CHidrawEnumerator>());
         openedNode_ = &noted->opened;
+        probeFailures_ = &noted->failures;
         hid_ = std::move(noted);
     } else if (d.rfind("/dev/", 0) == 0) {
         auto noted = std::make_unique<CNoteOpened>(std::make_unique<COneNodeEnumerator>(d));
         openedNode_ = &noted->opened;
+        probeFailures_ = &noted->failures;
         hid_ = std::move(noted);
     } else {
         hidStatus_ = kExitUsage;
@@ -466,15 +487,16 @@ CUSBDriver* CSession::OpenMouse() {
     link_ = std::make_unique<CUSBDriver>(*hid_, clock());
     if (!link_->Create() || !link_->Open()) {
         if (link_->LastError().open == Failure::AccessDenied) {
-            err_ << "the mouse was found but access was denied. Install the udev rule and plug the mouse in again:\n"
-                    "  sudo install -m 644 cli/70-n640.rules /etc/udev/rules.d/ && sudo udevadm control --reload\n";
+            err_ << "the mouse was found but access was denied. " << kUdevRuleHint;
         } else {
             err_ << "the mouse was not found";
             if (d == "auto") {
                 err_ << " (--device auto, the default: no HID interface " << IdsText(kMouseIds)
                      << " with the vendor feature)";
             }
-            err_ << "\n" << kTrySimulatedMouse;
+            err_ << "\n";
+            if (probeFailures_ != nullptr) err_ << ProbeFailureText(*probeFailures_);
+            err_ << kTrySimulatedMouse;
         }
         return nullptr;
     }
@@ -491,6 +513,22 @@ CUSBDriver* CSession::OpenMouse() {
 const char* const kTrySimulatedMouse =
     "Without the mouse, every command works on the simulated mouse: --device sim:FILE (its memory is kept in FILE;\n"
     "n640ctl sim show FILE shows it).\n";
+
+std::string ProbeFailureText(const std::vector<HidError>& failures) {
+    std::vector<std::string> reasons;
+    bool denied = false;
+    for (const HidError& failure : failures) {
+        denied = denied || failure.open == Failure::AccessDenied;
+        const std::string reason = failure.text.empty() ? "no reason given" : failure.text;
+        if (std::find(reasons.begin(), reasons.end(), reason) == reasons.end()) reasons.push_back(reason);
+    }
+    if (reasons.empty()) return {};
+    std::string text = reasons.size() == 1 ? "An interface could not be looked at:\n"
+                                           : "Interfaces could not be looked at:\n";
+    for (const std::string& reason : reasons) text += "  " + reason + "\n";
+    if (denied) text += kUdevRuleHint;
+    return text;
+}
 
 void PrintLinkError(CSession& s, const CUSBDriver& link) {
     const std::string reason = link.LastError().text;

@@ -375,7 +375,7 @@ ForegroundWindow ReadForeground(const ForegroundFacts& facts, const std::functio
 // ---- the switcher ---------------------------------------------------------------------------
 
 void CAppSwitcher::OnForeground(const ForegroundWindow& window, uint64_t nowMs) {
-    if (window.desktop) return;
+    if (!Follows() || window.desktop) return;
     for (const std::u16string& program : window.programs) {
         if (SameProgramName(ProgramFileName(program), kDriverExeName)) return;
     }
@@ -392,6 +392,47 @@ std::optional<int> CAppSwitcher::Due(uint64_t nowMs, int activeSlot) {
     if (target == activeSlot) return std::nullopt;
     applying_ = target;
     return target;
+}
+
+AppSwitchAction CAppSwitcher::Run(uint64_t nowMs, const AppSwitchHold& hold, int activeSlot) {
+    AppSwitchAction action;
+    const std::optional<uint64_t> due = NextDueMs();
+    if (!due) return action;
+    if (*due > nowMs) {
+        action.kind = AppSwitchAction::WaitUntil;
+        action.atMs = *due;
+        return action;
+    }
+    if (hold.applyRunning || hold.progressShown || hold.openBoxes > 0) {
+        action.kind = AppSwitchAction::WaitUntil;
+        action.atMs = nowMs + kAppSwitchRetryMs;
+        return action;
+    }
+    const ForegroundWindow& window = waitingWindow_;
+    std::u16string program = window.programs.empty() ? window.title : window.programs.front();
+    const std::optional<int> slot = Due(nowMs, activeSlot);
+    if (!slot) return action;
+    applyingProgram_ = program;
+    action.kind = AppSwitchAction::Switch;
+    action.slot = *slot;
+    action.program = std::move(program);
+    return action;
+}
+
+AppApplyEnd CAppSwitcher::OnApplyEnded(bool ok, int activeSlot) {
+    AppApplyEnd end;
+    if (!applying_) {
+        end.save = ok;
+        end.showFailure = !ok;
+        return end;
+    }
+    end.tip = ok ? AppApplyEnd::Switched : AppApplyEnd::SwitchFailed;
+    end.save = ok && activeSlot == *applying_;
+    end.slot = *applying_;
+    end.program = std::move(applyingProgram_);
+    applying_.reset();
+    applyingProgram_.clear();
+    return end;
 }
 
 std::optional<uint64_t> CAppSwitcher::NextDueMs() const {

@@ -155,19 +155,63 @@ private:
 // - A target that is already the active slot is not applied again.
 // - While an apply runs only the latest target is kept; it is run after the apply ends.
 // - A failed apply is not repeated until the program in front changes.
+// - A due switch never runs over another apply, the progress box or a message box: it is asked
+//   again kAppSwitchRetryMs later.
+// - A switch's end is told in the tray icon's tooltip, never in a box (a box would take the focus
+//   from the program in front); its profile is saved only if its slot is still the chosen one (a
+//   profile button pressed during the switch has chosen another, not yet applied).
+inline constexpr uint64_t kAppSwitchRetryMs = 250;
+
+// What holds a due switch back.
+struct AppSwitchHold {
+    bool applyRunning = false;   // another apply (the OK button's) runs
+    bool progressShown = false;  // the progress box is up
+    int openBoxes = 0;           // message boxes open over the window
+};
+
+// What the owner does when it asks for the switch.
+struct AppSwitchAction {
+    enum Kind {
+        Nothing,    // nothing waits: sleep until the program in front changes
+        WaitUntil,  // ask again at atMs
+        Switch,     // select slot and apply it, with no progress box and no focus taken
+    } kind = Nothing;
+    uint64_t atMs = 0;
+    int slot = 0;             // Switch: 1..5
+    std::u16string program;   // Switch: the program followed (for the tooltip)
+};
+
+// What the owner does when an apply has ended.
+struct AppApplyEnd {
+    enum Tip { NoTip, Switched, SwitchFailed } tip = NoTip;  // the tray tooltip after a switch
+    bool save = false;         // save the active profile
+    bool showFailure = false;  // show the failure in a box
+    int slot = 0;              // the switch's slot and program, for the tooltip
+    std::u16string program;
+};
+
 class CAppSwitcher {
 public:
     explicit CAppSwitcher(CAppProfiles rules) : rules_(std::move(rules)) {}
 
     void SetRules(CAppProfiles rules) { rules_ = std::move(rules); }
     const CAppProfiles& Rules() const { return rules_; }
+    // Whether the profile follows the program in front: with a rule or a default, and not paused.
+    bool Follows() const { return rules_.HasRules() && rules_.Following(); }
 
-    // The program in front changed.
+    // The program in front changed (ignored while the profile does not follow it).
     void OnForeground(const ForegroundWindow& window, uint64_t nowMs);
     // The slot (1..5) to switch to now, given the active slot (1..5, 0 when unknown); the switch
     // counts as running until ApplyFinished. nullopt when nothing is due.
     std::optional<int> Due(uint64_t nowMs, int activeSlot);
     void ApplyFinished() { applying_.reset(); }
+
+    // The switch that is due now, given what holds it back and the active slot (1..5, 0 when
+    // unknown). A Switch counts as running until OnApplyEnded.
+    AppSwitchAction Run(uint64_t nowMs, const AppSwitchHold& hold, int activeSlot);
+    // An apply ended (a switch's or any other), with the active slot at its end. A switch the
+    // owner could not start ends here too, as failed.
+    AppApplyEnd OnApplyEnded(bool ok, int activeSlot);
 
     bool Applying() const { return applying_.has_value(); }
     // When Due should be asked next; nullopt when nothing waits (sleep until the next change).
@@ -181,6 +225,7 @@ private:
     uint64_t since_ = 0;          // when it became the target
     ForegroundWindow waitingWindow_;
     std::optional<int> applying_;
+    std::u16string applyingProgram_;
 };
 
 } // namespace n640

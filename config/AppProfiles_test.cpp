@@ -46,21 +46,32 @@ TEST(AppProfilesPattern, StarsQuestionMarksAndCase) {
 }
 
 TEST(AppProfilesFile, ReadsRulesAndReportsBadLinesWithTheirNumbers) {
-    const std::string text =
-        "; linked programs\n"
-        "program game.exe = 2\n"
-        "title *Editor* = 3\n"
-        "PROGRAM\tC:\\Games\\other.exe=4\n"
-        "program game.exe = 9\n"
-        "title = 1\n"
-        "window x = 1\n"
-        "just text\n"
-        "default = 5\n"
-        "default = 4\n"
-        "title a = b = 1\n"
-        "program \xff\xfe = 1\n"
-        "\n"
-        "# end\n";
+    // Each line as read and as written again: comments and bad lines as they were, in their
+    // places, rules in their written form.
+    struct Line {
+        const char* read;
+        const char* written = nullptr;  // nullptr: as read
+    } lines[] = {
+        {"; linked programs"},
+        {"program game.exe = 2"},
+        {"title *Editor* = 3"},
+        {"PROGRAM\tC:\\Games\\other.exe=4", "program C:\\Games\\other.exe = 4"},
+        {"program game.exe = 9"},
+        {"title = 1"},
+        {"window x = 1"},
+        {"just text"},
+        {"default = 5"},
+        {"default = 4"},
+        {"title a = b = 1"},
+        {"program \xff\xfe = 1"},
+        {""},
+        {"# end"},
+    };
+    std::string text, written;
+    for (const Line& line : lines) {
+        text += std::string(line.read) + "\n";
+        written += std::string(line.written ? line.written : line.read) + "\n";
+    }
     const CAppProfiles p = CAppProfiles::Parse(text);
     const auto rules = p.Rules();
     ASSERT_EQ(rules.size(), 4u);
@@ -78,23 +89,8 @@ TEST(AppProfilesFile, ReadsRulesAndReportsBadLinesWithTheirNumbers) {
     EXPECT_EQ(p.BadLines()[0].reason, "the slot is 1..5");
     EXPECT_EQ(p.BadLines()[4].reason, "a second default");
 
-    // Written again: comments and bad lines as they were, in their places.
     const std::string again = p.Text();
-    EXPECT_EQ(again,
-              "; linked programs\n"
-              "program game.exe = 2\n"
-              "title *Editor* = 3\n"
-              "program C:\\Games\\other.exe = 4\n"
-              "program game.exe = 9\n"
-              "title = 1\n"
-              "window x = 1\n"
-              "just text\n"
-              "default = 5\n"
-              "default = 4\n"
-              "title a = b = 1\n"
-              "program \xff\xfe = 1\n"
-              "\n"
-              "# end\n");
+    EXPECT_EQ(again, written);
     EXPECT_EQ(CAppProfiles::Parse(again).Text(), again);
 }
 
@@ -287,6 +283,8 @@ TEST(AppSwitcher, Cases) {
         {"default when no rule matches", rules + "default = 1\n",
          {FrontAt(0, Window(u"game1.exe")), DueAt(300, 1, 2), Finished(), FrontAt(1000, Window(u"editor")),
           DueAt(1300, 2, 1)}},
+        {"paused: the program in front is not followed", rules + "default = 1\nfollow = off\n",
+         {FrontAt(0, Window(u"game1.exe")), NextDue(std::nullopt), DueAt(300, 1, std::nullopt)}},
         {"no rule and no default: the profile stays", rules,
          {FrontAt(0, Window(u"game1.exe")), FrontAt(100, Window(u"editor")), NextDue(std::nullopt),
           DueAt(1000, 1, std::nullopt)}},
@@ -328,6 +326,111 @@ TEST(AppSwitcher, Cases) {
                 EXPECT_EQ(slot ? std::optional<uint64_t>(static_cast<uint64_t>(*slot)) : std::nullopt, s.expect);
                 break;
             }
+            }
+        }
+    }
+}
+
+// The owner's side of a switch: when it waits, what it runs, and what it does when the apply ends.
+struct OwnerStep {
+    enum Op { Front, Run, End } op;
+    uint64_t t = 0;            // Front, Run
+    ForegroundWindow window{};  // Front
+    AppSwitchHold hold{};      // Run
+    bool ok = false;           // End: the apply's outcome
+    int active = 1;            // Run, End: the active slot
+    // Run: the answer
+    AppSwitchAction::Kind kind = AppSwitchAction::Nothing;
+    uint64_t at = 0;
+    int slot = 0;
+    // End: the answer
+    AppApplyEnd::Tip tip = AppApplyEnd::NoTip;
+    bool save = false, box = false;
+};
+
+OwnerStep Foreground(uint64_t t, const char16_t* program) { return {OwnerStep::Front, t, Window(program)}; }
+OwnerStep RunGives(uint64_t t, AppSwitchHold hold, int active, AppSwitchAction::Kind kind, uint64_t at = 0,
+                   int slot = 0) {
+    return {OwnerStep::Run, t, {}, hold, false, active, kind, at, slot};
+}
+OwnerStep EndGives(bool ok, int active, AppApplyEnd::Tip tip, bool save, bool box) {
+    OwnerStep s{OwnerStep::End};
+    s.ok = ok;
+    s.active = active;
+    s.tip = tip;
+    s.save = save;
+    s.box = box;
+    return s;
+}
+
+// The program linked to a slot in the cases below.
+std::u16string GameOf(int slot) { return u"game" + std::u16string(1, char16_t(u'0' + slot)) + u".exe"; }
+
+TEST(AppSwitcher, OwnerWaitsRunsAndEndsTheSwitch) {
+    using A = AppSwitchAction;
+    using E = AppApplyEnd;
+    const AppSwitchHold free{};
+    const AppSwitchHold applying{true, false, 0}, progress{false, true, 0}, box{false, false, 1};
+    struct Case {
+        const char* name;
+        std::vector<OwnerStep> steps;
+    } cases[] = {
+        {"nothing due", {RunGives(0, free, 1, A::Nothing), Foreground(0, u"editor"), RunGives(500, free, 1, A::Nothing)}},
+        {"not due yet: wait for the debounce",
+         {Foreground(0, u"game2.exe"), RunGives(100, free, 1, A::WaitUntil, 300), RunGives(300, free, 1, A::Switch, 0, 2)}},
+        {"another apply runs: retry, then switch",
+         {Foreground(0, u"game2.exe"), RunGives(300, applying, 1, A::WaitUntil, 550),
+          RunGives(550, free, 1, A::Switch, 0, 2)}},
+        {"the progress box is up: retry", {Foreground(0, u"game2.exe"), RunGives(400, progress, 1, A::WaitUntil, 650)}},
+        {"a message box is open: retry", {Foreground(0, u"game2.exe"), RunGives(400, box, 1, A::WaitUntil, 650)}},
+        {"target already active", {Foreground(0, u"game2.exe"), RunGives(300, free, 2, A::Nothing)}},
+        {"switched: saved, told in the tooltip",
+         {Foreground(0, u"game2.exe"), RunGives(300, free, 1, A::Switch, 0, 2), RunGives(301, free, 2, A::Nothing),
+          EndGives(true, 2, E::Switched, true, false)}},
+        {"another slot chosen during the switch: not saved",
+         {Foreground(0, u"game2.exe"), RunGives(300, free, 1, A::Switch, 0, 2),
+          EndGives(true, 4, E::Switched, false, false)}},
+        {"failed switch: the tooltip, no box, not saved",
+         {Foreground(0, u"game2.exe"), RunGives(300, free, 1, A::Switch, 0, 2),
+          EndGives(false, 2, E::SwitchFailed, false, false), RunGives(2000, free, 1, A::Nothing)}},
+        {"an apply of the user's: saved, or its failure in a box",
+         {EndGives(true, 3, E::NoTip, true, false), EndGives(false, 3, E::NoTip, false, true),
+          Foreground(0, u"game2.exe"), RunGives(300, free, 1, A::Switch, 0, 2), EndGives(true, 2, E::Switched, true, false),
+          EndGives(false, 2, E::NoTip, false, true)}},
+        {"the latest target waits for the switch's end",
+         {Foreground(0, u"game2.exe"), RunGives(300, free, 1, A::Switch, 0, 2), Foreground(350, u"game3.exe"),
+          RunGives(700, free, 2, A::Nothing), EndGives(true, 2, E::Switched, true, false),
+          RunGives(700, free, 2, A::Switch, 0, 3)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAppSwitcher switcher(CAppProfiles::Parse("program game2.exe = 2\nprogram game3.exe = 3\n"));
+        int switchedTo = 0;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            const OwnerStep& s = c.steps[i];
+            if (s.op == OwnerStep::Front) {
+                switcher.OnForeground(s.window, s.t);
+            } else if (s.op == OwnerStep::Run) {
+                const AppSwitchAction a = switcher.Run(s.t, s.hold, s.active);
+                EXPECT_EQ(a.kind, s.kind);
+                if (s.kind == A::WaitUntil) {
+                    EXPECT_EQ(a.atMs, s.at);
+                }
+                if (s.kind == A::Switch) {
+                    EXPECT_EQ(a.slot, s.slot);
+                    EXPECT_EQ(a.program, GameOf(s.slot));
+                    switchedTo = a.slot;
+                }
+            } else {
+                const AppApplyEnd e = switcher.OnApplyEnded(s.ok, s.active);
+                EXPECT_EQ(e.tip, s.tip);
+                EXPECT_EQ(e.save, s.save);
+                EXPECT_EQ(e.showFailure, s.box);
+                if (s.tip != E::NoTip) {
+                    EXPECT_EQ(e.slot, switchedTo);
+                    EXPECT_EQ(e.program, GameOf(switchedTo));
+                }
             }
         }
     }

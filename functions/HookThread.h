@@ -74,6 +74,9 @@ public:
     // while nothing is installed, it takes effect with the next installation, and Restore keeps it.
     void SetForegroundWatch(bool on);
     bool ForegroundWatch() const { return watch_; }
+    // Has the watch report the window in front once more, as when it starts (one of its readers
+    // has begun to follow it); nothing while the watch is off or nothing is installed.
+    void ReportForegroundAgain();
 
     // How long a change of key forwarding waits for the hook thread at most.
     static constexpr int kKeysWaitMs = 1000;
@@ -98,6 +101,7 @@ private:
     uint64_t wakesAsked_ = 0;
     uint64_t wakesDone_ = 0;
     std::atomic<bool> watch_{false};
+    std::atomic<bool> again_{false};
     bool watching_ = false;  // hook thread only
 };
 

@@ -268,6 +268,19 @@ TEST_F(HookThreadTest, ForegroundWatchFollowsTheChoiceOnTheHookThread) {
     EXPECT_EQ(system.Log().back(), "refused");
 }
 
+// A new reader of the watch gets the window in front once more; with the watch off there is
+// nothing to report.
+TEST_F(HookThreadTest, ForegroundReportedAgainOnlyWhileWatching) {
+    ASSERT_TRUE(hooks.Install(Win(1)));
+    hooks.ReportForegroundAgain();
+    hooks.SetForegroundWatch(true);
+    EXPECT_EQ(system.LogOf(2), (std::vector<std::string>{"hook", "watch"}));
+    hooks.ReportForegroundAgain();
+    EXPECT_EQ(system.LogOf(3), (std::vector<std::string>{"hook", "watch", "watch"}));
+    hooks.Remove();
+    EXPECT_EQ(system.Log(), (std::vector<std::string>{"hook", "watch", "watch", "unhook"}));
+}
+
 // The keyboard hook is in place only while a page captures keys; the mouse hook stays throughout.
 // The change is made on the hook thread (the one the procedures run on) before SetForwarding
 // returns, so the capture's first key is already seen.

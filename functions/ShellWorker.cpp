@@ -2,18 +2,19 @@
 
 namespace n640 {
 
-CShellWorker::CShellWorker(IShellActions& inner, std::function<void()> onThreadStart) : inner_(inner) {
-    thread_ = std::thread([this, start = std::move(onThreadStart)]() mutable { Run(std::move(start)); });
-}
+CShellWorker::CShellWorker(IShellActions& inner, std::function<void()> onThreadStart)
+    : inner_(inner), onThreadStart_(std::move(onThreadStart)) {}
 
 CShellWorker::~CShellWorker() {
+    std::thread thread;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
         queue_.clear();
+        thread = std::move(thread_);
     }
     wake_.notify_all();
-    thread_.join();
+    if (thread.joinable()) thread.join();
 }
 
 void CShellWorker::PlaySoundFile(const std::u16string& path) { Queue(SoftActionKind::PlaySound, path); }
@@ -25,6 +26,10 @@ void CShellWorker::Queue(SoftActionKind kind, const std::u16string& path) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stop_) return;
         queue_.push_back(SoftAction{kind, path});
+        // The thread starts with the first action: most users never give a button one.
+        if (!thread_.joinable()) {
+            thread_ = std::thread([this, start = std::move(onThreadStart_)]() mutable { Run(std::move(start)); });
+        }
     }
     wake_.notify_all();
 }

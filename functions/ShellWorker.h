@@ -16,8 +16,8 @@ namespace n640 {
 
 class CShellWorker final : public IShellActions {
 public:
-    // inner performs the actions on the worker's thread; onThreadStart, when given, runs first on
-    // that thread (the system's per-thread set-up).
+    // inner performs the actions on the worker's thread, which starts with the first action;
+    // onThreadStart, when given, runs first on that thread (the system's per-thread set-up).
     explicit CShellWorker(IShellActions& inner, std::function<void()> onThreadStart = {});
     // Ends the worker: the action in progress finishes, those still waiting are dropped.
     ~CShellWorker() override;
@@ -33,6 +33,7 @@ private:
     void Run(std::function<void()> onThreadStart);
 
     IShellActions& inner_;
+    std::function<void()> onThreadStart_;  // handed to the thread when it starts
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<SoftAction> queue_;

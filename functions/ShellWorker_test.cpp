@@ -75,5 +75,20 @@ TEST(ShellWorker, CallsReturnWhileAnActionHangsAndActionsRunInOrderOnTheWorker) 
     }
 }
 
+TEST(ShellWorker, NoThreadUntilTheFirstAction) {
+    CBlockingShell shell;
+    shell.Release();
+    int setUps = 0;
+    { CShellWorker idle(shell, [&] { ++setUps; }); }
+    EXPECT_EQ(setUps, 0) << "a worker never given an action started a thread";
+    {
+        CShellWorker worker(shell, [&] { ++setUps; });
+        worker.PlaySoundFile(u"C:\\a.wav");
+        worker.Open(u"C:\\b");
+        ASSERT_TRUE(shell.WaitFor(2));
+    }
+    EXPECT_EQ(setUps, 1);
+}
+
 } // namespace
 } // namespace n640

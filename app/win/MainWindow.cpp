@@ -1,7 +1,6 @@
 #include "app/win/MainWindow.h"
 
 #include <dbt.h>
-#include <commdlg.h>
 #include <shellapi.h>
 
 #include <functional>
@@ -25,6 +24,7 @@
 #include "ui/controls/win/DlgProgress.h"
 #include "ui/controls/win/LanguageMenu.h"
 #include "ui/controls/win/MenuExLibrary.h"
+#include "ui/controls/win/OpenFileDialog.h"
 #include "ui/controls/win/XPMenu.h"
 
 namespace n640::win {
@@ -33,8 +33,6 @@ namespace {
 constexpr UINT_PTR kUpdaterTimer = 4;
 constexpr UINT_PTR kArrivalTimer = 5;
 constexpr UINT_PTR kSwitchTimer = 6;
-// How soon a due switch is looked at again while another apply or a box holds the window.
-constexpr UINT kSwitchRetryMs = 250;
 constexpr UINT kTrayFollowCommand = 0x6002;
 constexpr UINT kUpdaterDelayMs = 3000;
 constexpr int kMinimiseId = 1001;
@@ -79,7 +77,6 @@ void CMainWindow::Run() {
     StartupMark("window created");
     // Outcomes that close the window have posted WM_CLOSE: the loop runs it without showing.
     Initialise();
-    FinishSharedPictures();
     RunModal(nullptr, false);
     Destroy();
     services_.AttachMainWindow(nullptr);
@@ -103,14 +100,6 @@ bool CMainWindow::Initialise() {
     const StartLanguage start = ChooseStartLanguage(services_.Language(), PathText(services_.InstallDir()), ini);
     StartupMark("first language");
 
-    // The built-in pictures the window shows first are decoded on a worker meanwhile; the window
-    // finishes them before it is shown (and any window before it paints).
-    const IrrBitmapIds irrLooks = IrrBitmapsFor(UiChinese());
-    const std::array<int, 4> inputLooks = CDlgMainSet::InputLooks(UiChinese());
-    const int firstPictures[] = {irrLooks.normal, irrLooks.pressed, irrLooks.hover, irrLooks.disabled,
-                                 inputLooks[0], inputLooks[1], inputLooks[2], inputLooks[3]};
-    PrefetchSharedResourceBitmaps(firstPictures);
-
     // 4. Title (a second copy finds the window by it).
     SetWindowTextW(Hwnd(), W(std::u16string(kMainWindowTitle)));
 
@@ -125,7 +114,6 @@ bool CMainWindow::Initialise() {
     StartupMark("pages");
     // 8. Tray icon.
     AddTrayIcon();
-    foregroundWatch_.Start(Hwnd(), own_msg::Foreground);
     StartupMark("tray icon");
     // 9. Profile slots and the active profile.
     CProfileStore& store = services_.Store();
@@ -152,7 +140,6 @@ bool CMainWindow::Initialise() {
     StartupMark("HID link");
     if (!linkCreated_) {
         // Without the HID library the window runs without a mouse.
-        FinishSharedPictures();
         ShowWindow(Hwnd(), SW_SHOW);
         return true;
     }
@@ -163,8 +150,9 @@ bool CMainWindow::Initialise() {
 void CMainWindow::CreateControls() {
     const std::filesystem::path skins = services_.InstallDir() / L"skins";
     normal_ = LoadSkinImage(skins / L"Main_Normal.bmp");
-    over_ = LoadSkinImage(skins / L"Main_Over.bmp");
-    down_ = LoadSkinImage(skins / L"Main_Down.bmp");
+    // The over and down sheets serve only to cut the own buttons' looks.
+    const SkinImage over = LoadSkinImage(skins / L"Main_Over.bmp");
+    const SkinImage down = LoadSkinImage(skins / L"Main_Down.bmp");
     const int w = normal_ ? normal_.width : 960;
     const int h = normal_ ? normal_.height : 640;
     // Centred on its monitor's work area and kept inside it, caption buttons always reachable.
@@ -172,8 +160,8 @@ void CMainWindow::CreateControls() {
     SetWindowPos(Hwnd(), nullptr, at.x, at.y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
     hintFont_.Reset(SkinFont(14, 300));
 
-    const SkinSheets sheets{.normal = normal_.bitmap.Get(), .hover = over_.bitmap.Get(),
-                            .pressed = down_.bitmap.Get(), .disabled = normal_.bitmap.Get()};
+    const SkinSheets sheets{.normal = normal_.bitmap.Get(), .hover = over.bitmap.Get(),
+                            .pressed = down.bitmap.Get(), .disabled = normal_.bitmap.Get()};
     auto own = [&](CGDIBitmapBtn& b, const Rect& r, int id, std::function<void()> onClick) {
         b.Create(Hwnd(), BitmapBtnArgs{.id = id, .rect = r, .onClick = std::move(onClick)});
         b.SetSkin(r, sheets);
@@ -204,7 +192,10 @@ void CMainWindow::CreateControls() {
 
 void CMainWindow::ApplyLanguageLooks() {
     const IrrBitmapIds ids = IrrBitmapsFor(UiChinese());
-    for (CIrrButton& b : irr_) b.SetBitmaps(ids.normal, ids.pressed, ids.hover, ids.disabled);
+    CResourcePictures pictures;  // the window-sized pictures go once the buttons have their parts
+    for (CIrrButton& b : irr_) b.SetBitmaps(pictures, ids.normal, ids.pressed, ids.hover, ids.disabled);
+    const Rect& c = kProfilesCaptionRect;
+    profilesCaption_.Reset(CutBitmap(pictures.Get(ids.normal), c.left, c.top, c.right, c.bottom));
 }
 
 void CMainWindow::SetFlag(uint32_t picture) {
@@ -289,7 +280,6 @@ bool CMainWindow::SearchDevice() {
     const SearchOutcome outcome = SearchAtStart(ports, pauses);
     StartupMark("search pauses", pauses.PausedMs());
     StartupMark("device search");
-    FinishSharedPictures();
     if (outcome == SearchOutcome::LoaderMode) {
         ShellExecuteW(nullptr, L"open", FirmwareToolPath(services_.InstallDir()).c_str(),
                       W(FirmwareToolArgument(UiChinese())), nullptr, SW_SHOWNORMAL);
@@ -410,9 +400,6 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case own_msg::Resumed:
         OnResumed();
         return 0;
-    case own_msg::Foreground:
-        OnForeground(static_cast<DWORD>(wParam));
-        return 0;
     case WM_TIMER:
         OnTimer(wParam);
         return 0;
@@ -443,9 +430,9 @@ void CMainWindow::Paint(HDC dc) {
     GetClientRect(Hwnd(), &client);
     BlitBitmap(dc, 0, 0, normal_ ? normal_.width : client.right, normal_ ? normal_.height : client.bottom,
                normal_.bitmap.Get());
-    if (HBITMAP captions = SharedResourceBitmap(IrrBitmapsFor(UiChinese()).normal)) {
+    if (profilesCaption_) {
         const Rect& c = kProfilesCaptionRect;
-        BlitBitmap(dc, c.left, c.top, c.Width(), c.Height(), captions, c.left, c.top);
+        BlitBitmap(dc, c.left, c.top, c.Width(), c.Height(), profilesCaption_.Get());
     }
     if (hint_.empty()) return;
     HGDIOBJ old = SelectObject(dc, hintFont_.Get());
@@ -536,14 +523,12 @@ void CMainWindow::OnOk() {
 }
 
 void CMainWindow::OnApplySucceeded() {
-    // A switch saves only while its profile is still the chosen one: a profile button pressed
-    // during it has chosen another, not yet applied.
-    const bool save = !switching_ || services_.Store().ActiveSlot() + 1 == switchSlot_;
-    if (!closing_ && save) services_.Store().SaveActiveProfile();
+    const AppApplyEnd end = switcher_.OnApplyEnded(true, services_.Store().ActiveSlot() + 1);
+    if (!closing_ && end.save) services_.Store().SaveActiveProfile();
     if (CApplyWorker* worker = services_.ApplyWorker()) worker->SetIdle();
     services_.FollowApply();
     services_.SaveSimulatedMouse();
-    if (switching_) FinishSwitch(true);
+    ShowSwitchTip(end);
     if (!closing_) Perform(presence_.OnApplyEnded());
     RunDueSwitch();
 }
@@ -552,13 +537,12 @@ void CMainWindow::OnApplyFailed(LPARAM code) {
     // The progress dialog must not stay over the window after a failure.
     services_.Progress().Close();
     services_.SaveSimulatedMouse();
-    // A switch's failure goes to the tray icon's tooltip: a box would take the focus from the
-    // program in front.
-    if (!closing_ && !switching_) services_.Notifier().ShowInfo(ApplyFailureMessage(static_cast<int>(code)));
+    const AppApplyEnd end = switcher_.OnApplyEnded(false, services_.Store().ActiveSlot() + 1);
+    if (!closing_ && end.showFailure) services_.Notifier().ShowInfo(ApplyFailureMessage(static_cast<int>(code)));
     if (CApplyWorker* worker = services_.ApplyWorker()) worker->SetIdle();
     services_.FollowApply();
     irr_[kOkButton].Invalidate();
-    if (switching_) FinishSwitch(false);
+    ShowSwitchTip(end);
     if (!closing_) Perform(presence_.OnApplyEnded());
     RunDueSwitch();
 }
@@ -566,74 +550,63 @@ void CMainWindow::OnApplyFailed(LPARAM code) {
 void CMainWindow::LoadAppRules() {
     CAppProfiles rules;
     CAppProfiles::Load(services_.Files(), CAppProfiles::PathIn(services_.DataDir()), rules);
-    // Nothing is watched until a program is linked (or a default chosen), nor while paused. A
-    // target that waited under the old rules is dropped: the watch reports the window in front
-    // again when it starts.
-    const bool watch = rules.HasRules() && rules.Following();
+    // A target that waited under the old rules is dropped: the watch reports the window in front
+    // again for the new ones.
     switcher_ = CAppSwitcher(std::move(rules));
     KillTimer(Hwnd(), kSwitchTimer);
-    services_.Hooks().SetForegroundWatch(watch);
+    WatchForeground();
+    if (switcher_.Follows()) services_.Hooks().ReportForegroundAgain();
+}
+
+void CMainWindow::WatchForeground() {
+    // One watch on the hooks' thread serves both readers of the window in front: the profile
+    // switch (only with a rule or a default, and not paused) and the elevated-front notice (until
+    // it has been said, and only while the hooks are in, as the watch is).
+    services_.Hooks().SetForegroundWatch(switcher_.Follows() || elevatedFront_.Watching());
 }
 
 void CMainWindow::OnForegroundChanged(LPARAM lParam) {
     std::unique_ptr<ForegroundNote> note(reinterpret_cast<ForegroundNote*>(lParam));
     if (closing_ || !note) return;
+    OnForeground(note->process);
     switcher_.OnForeground(note->window, note->tickMs);
     RunDueSwitch();
-}
-
-void CMainWindow::ScheduleSwitch() {
-    KillTimer(Hwnd(), kSwitchTimer);
-    const std::optional<uint64_t> due = switcher_.NextDueMs();
-    if (!due || closing_) return;
-    const uint64_t now = services_.Clock().TickMs();
-    SetTimer(Hwnd(), kSwitchTimer, *due > now ? static_cast<UINT>(*due - now) : USER_TIMER_MINIMUM, nullptr);
 }
 
 void CMainWindow::RunDueSwitch() {
     CApplyWorker* worker = services_.ApplyWorker();
     if (closing_ || !worker || !services_.MouseConnected()) return;
     const uint64_t now = services_.Clock().TickMs();
-    const std::optional<uint64_t> due = switcher_.NextDueMs();
-    if (!due) return;
-    if (*due > now) {
-        ScheduleSwitch();
+    AppSwitchHold hold;
+    hold.applyRunning = !worker->Idle();
+    hold.progressShown = services_.Progress().IsModalRunning();
+    hold.openBoxes = services_.Boxes().OpenBoxes();
+    const AppSwitchAction action = switcher_.Run(now, hold, services_.Store().ActiveSlot() + 1);
+    if (action.kind == AppSwitchAction::WaitUntil) {
+        SetTimer(Hwnd(), kSwitchTimer, action.atMs > now ? static_cast<UINT>(action.atMs - now) : USER_TIMER_MINIMUM,
+                 nullptr);
         return;
     }
-    // Another apply (the OK button's) or a box over the window: the switch waits for it.
-    if (!worker->Idle() || services_.Progress().IsModalRunning() || services_.Boxes().OpenBoxes() > 0) {
-        KillTimer(Hwnd(), kSwitchTimer);
-        SetTimer(Hwnd(), kSwitchTimer, kSwitchRetryMs, nullptr);
-        return;
-    }
-    const ForegroundWindow window = switcher_.Waiting();
-    const std::optional<int> slot = switcher_.Due(now, services_.Store().ActiveSlot() + 1);
-    if (!slot) return;
-    switchSlot_ = *slot;
-    switchProgram_ = window.programs.empty() ? window.title : window.programs.front();
+    if (action.kind != AppSwitchAction::Switch) return;
     // The slot becomes the active one and its profile goes to the mouse by the normal apply, with
     // no progress dialog and no focus taken: the program in front keeps it.
-    if (!services_.Store().SelectProfile(*slot - 1)) {
-        switcher_.ApplyFinished();
-        FinishSwitch(false);
+    if (!services_.Store().SelectProfile(action.slot - 1)) {
+        ShowSwitchTip(switcher_.OnApplyEnded(false, services_.Store().ActiveSlot() + 1));
         return;
     }
-    for (int i = 0; i < kProfileButtonCount; ++i) irr_[kTabCount + i].SetHighlight(i == *slot - 1);
+    for (int i = 0; i < kProfileButtonCount; ++i) irr_[kTabCount + i].SetHighlight(i == action.slot - 1);
     mainSet_.Refresh();
     lighting_.Refresh();
-    switching_ = worker->Request();
+    const bool started = worker->Request();
     services_.FollowApply();
-    if (!switching_) {
-        switcher_.ApplyFinished();
-        FinishSwitch(false);
-    }
+    if (!started) ShowSwitchTip(switcher_.OnApplyEnded(false, services_.Store().ActiveSlot() + 1));
 }
 
-void CMainWindow::FinishSwitch(bool succeeded) {
-    if (switching_) switcher_.ApplyFinished();
-    switching_ = false;
-    const std::u16string profile = LangText(ProfileNameKey(switchSlot_));
-    SetTrayTip(FormatSwitchTip(LangText(succeeded ? kSwitchedTipKey : kSwitchFailedTipKey), profile, switchProgram_));
+void CMainWindow::ShowSwitchTip(const AppApplyEnd& end) {
+    if (end.tip == AppApplyEnd::NoTip) return;
+    const std::u16string profile = LangText(ProfileNameKey(end.slot));
+    SetTrayTip(FormatSwitchTip(LangText(end.tip == AppApplyEnd::Switched ? kSwitchedTipKey : kSwitchFailedTipKey),
+                               profile, end.program));
 }
 
 void CMainWindow::SetTrayTip(const std::u16string& text) {
@@ -696,16 +669,12 @@ void CMainWindow::OnProfileMenuChoice(LPARAM id) {
         filter.push_back(u'\0');
         filter += u"*.exe";
         filter.push_back(u'\0');
-        wchar_t file[MAX_PATH] = {};
-        OPENFILENAMEW ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = Hwnd();
-        ofn.lpstrFilter = W(filter);
-        ofn.lpstrFile = file;
-        ofn.nMaxFile = MAX_PATH;
-        ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
-        if (!GetOpenFileNameW(&ofn)) return false;
-        return menu.LinkProgram(rules, U(file));
+        OpenFileRequest request;
+        request.owner = Hwnd();
+        request.filter = std::move(filter);
+        request.flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+        const std::optional<std::u16string> file = ChooseFileToOpen(request);
+        return file && menu.LinkProgram(rules, *file);
     });
 }
 
@@ -742,6 +711,9 @@ void CMainWindow::SelectProfileButton(int slot) {
 
 void CMainWindow::ShowFromTray() {
     if (closing_) return;
+    if (!normal_) normal_ = LoadSkinImage(services_.InstallDir() / L"skins" / L"Main_Normal.bmp");
+    CPage* pages[] = {&mainSet_, &lighting_, &macro_, &stats_, &support_};
+    for (CPage* page : pages) page->BackFromTray();
     mainSet_.Refresh();
     lighting_.Refresh();
     ShowWindow(Hwnd(), IsIconic(Hwnd()) ? SW_RESTORE : SW_SHOW);
@@ -750,10 +722,11 @@ void CMainWindow::ShowFromTray() {
 
 void CMainWindow::Hide() {
     ShowWindow(Hwnd(), SW_HIDE);
-    // In the tray only the shown page keeps its sheets (the window comes back on it); the others
-    // decode theirs again when shown.
+    // In the tray no page holds its sheets, nor the window its background: they are decoded again
+    // when the window comes back.
     CPage* pages[] = {&mainSet_, &lighting_, &macro_, &stats_, &support_};
-    for (CPage* page : pages) page->ReleaseIfHidden();
+    for (CPage* page : pages) page->GoToTray();
+    normal_ = SkinImage{};
     OnWindowAway();
 }
 
@@ -821,8 +794,8 @@ void CMainWindow::OnForeground(DWORD process) {
         balloon.dwInfoFlags = NIIF_WARNING;
         Shell_NotifyIconW(NIM_MODIFY, &balloon);
     }
-    // Said once, or never to be said: the window in front is not followed any more.
-    if (!elevatedFront_.Watching()) foregroundWatch_.Stop();
+    // Said once, or never to be said: the notice needs the window in front no more.
+    if (!elevatedFront_.Watching()) WatchForeground();
 }
 
 void CMainWindow::Perform(const CMousePresence::Actions& a) {
@@ -951,7 +924,6 @@ void CMainWindow::ShutDown() {
     KillTimer(Hwnd(), kArrivalTimer);
     KillTimer(Hwnd(), kUpdaterTimer);
     KillTimer(Hwnd(), kSwitchTimer);
-    foregroundWatch_.Stop();
     services_.Hooks().Remove();
     // The workers end before anything they use goes away: a run in progress stops after its current
     // step while this thread keeps answering the notices the run sends to it.

@@ -15,7 +15,7 @@
 #include "app/MousePresence.h"
 #include "app/ProfileMenuModel.h"
 #include "config/AppProfiles.h"
-#include "app/win/ForegroundWatch.h"
+#include "app/win/ProcessElevation.h"
 #include "app/win/Services.h"
 #include "lighting/win/DlgLEDSet.h"
 #include "macro/win/DlgMacro.h"
@@ -37,8 +37,6 @@ namespace own_msg {
 constexpr UINT DeviceNotice = WM_APP + 1;
 // The system resumed from sleep: the link is checked once the sent notice has returned.
 constexpr UINT Resumed = WM_APP + 2;
-// Another window came to the front: wParam is its process's id (0: none).
-constexpr UINT Foreground = WM_APP + 3;
 } // namespace own_msg
 
 class CMainWindow : public CWindow {
@@ -105,9 +103,10 @@ private:
     // The profile that follows the program in front.
     void LoadAppRules();
     void OnForegroundChanged(LPARAM note);
-    void ScheduleSwitch();
+    // The hooks' thread follows the window in front while the switch or the notice needs it.
+    void WatchForeground();
     void RunDueSwitch();
-    void FinishSwitch(bool succeeded);
+    void ShowSwitchTip(const AppApplyEnd& end);
     void SetTrayTip(const std::u16string& text);
     void ToggleFollowing();
     void OpenProfileMenu(int slot, POINT at);
@@ -120,7 +119,7 @@ private:
     bool shutDown_ = false;
     bool linkCreated_ = false;
 
-    SkinImage normal_, over_, down_;
+    SkinImage normal_;  // the window's background
     std::array<CIrrButton, kIrrButtonCount> irr_;
     CGDIBitmapBtn minimise_, hide_, language_;
     HWND flag_ = nullptr;
@@ -131,6 +130,7 @@ private:
     CDlgSupport support_;
     std::u16string hint_;
     CFontHandle hintFont_;
+    CBitmapHandle profilesCaption_;  // the profile buttons' caption, cut from the language's picture
     NOTIFYICONDATAW tray_{};
     bool trayAdded_ = false;
     UINT taskbarCreated_ = 0;
@@ -138,15 +138,11 @@ private:
     CMousePresence presence_;
     CWinProcessElevation elevation_;
     CElevatedFrontNotice elevatedFront_{elevation_, GetCurrentProcessId()};
-    CForegroundWatch foregroundWatch_;
     CLanguageMenu languageMenu_;
     CMenuButtonToggle languageToggle_;
     HICON iconBig_ = nullptr;
     HICON iconSmall_ = nullptr;
     CAppSwitcher switcher_{CAppProfiles()};
-    bool switching_ = false;  // the apply that runs is a switch of the switcher's
-    int switchSlot_ = 0;      // 1..5
-    std::u16string switchProgram_;
     std::optional<CProfileMenuModel> profileMenu_;
 };
 

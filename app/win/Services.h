@@ -51,6 +51,8 @@ public:
     virtual bool Installed() const = 0;
     // Following the window in front on the hooks' thread (kept across installations).
     virtual void SetForegroundWatch(bool on) = 0;
+    // While the watch is on: the window in front is reported once more.
+    virtual void ReportForegroundAgain() = 0;
 };
 
 // The skinned message boxes of the driver, owned by the main window once it exists: the window

@@ -38,6 +38,7 @@ public:
     void ResetCapture() override { n640::ResetCapture(); }
     bool Installed() const override { return HooksInstalled(); }
     void SetForegroundWatch(bool on) override { n640::SetForegroundWatch(on); }
+    void ReportForegroundAgain() override { n640::ReportForegroundAgain(); }
 };
 
 std::vector<std::u16string> CommandLineArgs() {

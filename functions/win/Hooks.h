@@ -19,7 +19,8 @@ namespace n640 {
 // msg::ForegroundChanged with lParam a ForegroundNote* that the receiver deletes.
 struct ForegroundNote {
     ForegroundWindow window;
-    uint64_t tickMs = 0;  // when the change was seen (the system clock's TickMs)
+    uint32_t process = 0;  // the window's process (0: no window)
+    uint64_t tickMs = 0;   // when the change was seen (the system clock's TickMs)
 };
 
 // target = home = window, forwarding off, click posting on, then installs the low-level mouse
@@ -36,6 +37,8 @@ bool HooksInstalled();
 // change, and the window in front when it starts, to the home window; off stops it. Kept across
 // installations.
 void SetForegroundWatch(bool on);
+// While the watch is on: reports the window in front once more.
+void ReportForegroundAgain();
 
 // The window that receives the hooks' messages from now on (a capturing page).
 void SetTarget(HWND window);

@@ -126,8 +126,9 @@ void CDlgSts::SheetsDecoded() {
 void CDlgSts::ShowLevel(bool force) {
     if (!force && !model_->LevelChanged()) return;
     const int level = model_->Level();
-    trophy_ = LoadSkinImage(TrophyPicture(args_.installDir, SheetsChinese(), level));
-    const HBITMAP picture = trophy_.bitmap.Get();
+    // The picture button keeps its own cut of the whole picture.
+    const SkinImage trophy = LoadSkinImage(TrophyPicture(args_.installDir, SheetsChinese(), level));
+    const HBITMAP picture = trophy.bitmap.Get();
     SkinSheets looks;
     looks.normal = looks.hover = looks.pressed = looks.disabled = picture;
     Button(kTrophyPicture).SetSkin(Rect{0, 0, kTrophyRect.Width(), kTrophyRect.Height()}, looks);
@@ -137,6 +138,7 @@ void CDlgSts::ShowLevel(bool force) {
     SetWindowPos(Item(kProgressBar), nullptr, bar.left, bar.top, bar.Width(), bar.Height(),
                  SWP_NOZORDER | SWP_NOACTIVATE);
     Button(kProgressBar).SetSkin(bar, Sheets());
+    LetGoOfCutSheets();
     Button(kProgressBar).SetCheck(true);
     model_->SetLevelShown();
     Invalidate();

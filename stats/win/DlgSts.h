@@ -61,7 +61,6 @@ private:
     std::unique_ptr<IPointerPosition> cursor_;
     std::unique_ptr<CDistanceSampler> sampler_;
     TextLookup lookup_;
-    SkinImage trophy_;
     CFontHandle numberFont_;
     bool counting_ = false;  // from reading Sts.cfg until the page ends
 };

@@ -31,6 +31,8 @@ CLazySheets::Step CLazySheets::Show() {
     return Decode();
 }
 
-CLazySheets::Step CLazySheets::ToTray() { return shown_ ? Step::None : Release(); }
+CLazySheets::Step CLazySheets::ToTray() { return Release(); }
+
+CLazySheets::Step CLazySheets::FromTray() { return shown_ ? Decode() : Step::None; }
 
 } // namespace n640

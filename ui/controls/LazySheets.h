@@ -5,9 +5,9 @@
 // costs in memory, and a page that is never opened needs none of them. So a page decodes its
 // sheets when it is first shown, not when it is created; a language switch while it is hidden only
 // changes its layout (and lets go of the sheets of the old language), the new sheets are decoded
-// when it is shown again; and when the program goes to its tray, the pages that are not shown let
-// go of theirs (the shown page keeps them: the window comes back on it). The looks the controls
-// cut from the sheets are their own copies and stay.
+// when it is shown again; and when the program goes to its tray, every page lets go of its sheets,
+// the shown one included: when the window comes back, the shown page decodes its sheets again
+// before the window shows. The looks the controls cut from the sheets are their own copies and stay.
 //
 // The page tells the model what happens to it and does what the answer says.
 
@@ -30,8 +30,11 @@ public:
     Step Show();
     // The page was hidden (another page shown): its sheets stay.
     void Hide() { shown_ = false; }
-    // The program goes to its tray: Release when the page is hidden and holds sheets.
+    // The program goes to its tray: Release when the page holds sheets. A shown page stays the
+    // shown one.
     Step ToTray();
+    // The window comes back from the tray: Decode when the page is the shown one.
+    Step FromTray();
 
     // The language followed; nothing before the first FollowLanguage.
     std::optional<bool> Followed() const { return followed_; }

@@ -12,7 +12,7 @@ using Step = CLazySheets::Step;
 
 // A page's life as a list of events, each with the step the page must take.
 struct Event {
-    enum Kind { English, Chinese, Show, Hide, Tray } kind;
+    enum Kind { English, Chinese, Show, Hide, Tray, Back } kind;
     Step expected;
 };
 
@@ -29,11 +29,12 @@ Step Apply(CLazySheets& s, Event::Kind k) {
     case Event::Show: return s.Show();
     case Event::Hide: s.Hide(); return Step::None;
     case Event::Tray: return s.ToTray();
+    case Event::Back: return s.FromTray();
     }
     return Step::None;
 }
 
-TEST(LazySheets, DecodesOnFirstShowAndReleasesOnlyWhatIsHidden) {
+TEST(LazySheets, DecodesWhenShownAndReleasesWhatIsHiddenOrInTheTray) {
     using E = Event;
     const std::vector<Case> cases = {
         {"created hidden: nothing decoded until shown, then once",
@@ -42,9 +43,14 @@ TEST(LazySheets, DecodesOnFirstShowAndReleasesOnlyWhatIsHidden) {
         {"never shown page goes to the tray holding nothing",
          {{E::English, Step::None}, {E::Tray, Step::None}},
          false},
-        {"the shown page keeps its sheets in the tray",
-         {{E::English, Step::None}, {E::Show, Step::Decode}, {E::Tray, Step::None}},
+        {"the shown page lets go in the tray too and decodes again when the window comes back",
+         {{E::English, Step::None}, {E::Show, Step::Decode}, {E::Tray, Step::Release}, {E::Back, Step::Decode},
+          {E::Back, Step::None}},
          true},
+        {"a hidden page stays without sheets when the window comes back",
+         {{E::English, Step::None}, {E::Show, Step::Decode}, {E::Hide, Step::None}, {E::Tray, Step::Release},
+          {E::Back, Step::None}},
+         false},
         {"a hidden page lets go in the tray and decodes again when shown",
          {{E::English, Step::None}, {E::Show, Step::Decode}, {E::Hide, Step::None}, {E::Tray, Step::Release},
           {E::Tray, Step::None}, {E::Show, Step::Decode}},

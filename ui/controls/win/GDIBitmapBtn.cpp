@@ -49,10 +49,8 @@ bool CGDIBitmapBtn::OnReflected(UINT message, WPARAM wParam, LPARAM, LRESULT& re
 
 void CGDIBitmapBtn::SetSkin(int left, int top, int right, int bottom, HBITMAP normal, HBITMAP hover,
                             HBITMAP pressed, HBITMAP disabled, HBITMAP altNormal, HBITMAP altPressed) {
-    HBITMAP sheets[6] = {normal, hover, pressed, disabled, altNormal, altPressed};
-    for (int i = 0; i < 6; ++i) {
-        looks_[i].Reset(CutBitmap(sheets[i], left, top, right, bottom));
-    }
+    // A look of the same sheet as another (the disabled look is often the normal one) shares its cut-out.
+    looks_.Cut({normal, hover, pressed, disabled, altNormal, altPressed}, left, top, right, bottom);
     if (Hwnd()) {
         LONG style = GetWindowLongW(Hwnd(), GWL_STYLE) & ~(WS_BORDER | WS_TABSTOP);
         SetWindowLongW(Hwnd(), GWL_STYLE, style);
@@ -196,8 +194,8 @@ LRESULT CGDIBitmapBtn::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void CGDIBitmapBtn::Paint(HDC dc, const RECT& client) {
     const bool systemPressed = pressed_ && state_.hovering;
     const LookChoice choice = ChooseBitmapBtnLook(state_, systemPressed, IsWindowEnabled(Hwnd()) != 0);
-    HBITMAP look = looks_[static_cast<int>(choice.look)].Get();
-    if (!look) look = looks_[static_cast<int>(BtnLook::Normal)].Get();
+    HBITMAP look = looks_[static_cast<size_t>(choice.look)];
+    if (!look) look = looks_[static_cast<size_t>(BtnLook::Normal)];
     const int w = client.right, h = client.bottom;
     if (caption_.empty()) {
         BlitBitmap(dc, 0, 0, w, h, look);

@@ -8,6 +8,7 @@
 
 #include "ui/controls/ButtonLook.h"
 #include "ui/controls/Geometry.h"
+#include "ui/controls/win/SkinImage.h"
 #include "ui/controls/win/Window.h"
 
 namespace n640::win {
@@ -91,7 +92,7 @@ private:
     bool bigFont_ = false;
     bool pressed_ = false;
     bool tracking_ = false;
-    CBitmapHandle looks_[6];  // BtnLook order
+    CLookSet<6> looks_;  // BtnLook order
     CTooltip tooltip_;
 };
 

@@ -37,11 +37,10 @@ bool CIrrButton::OnReflected(UINT message, WPARAM, LPARAM, LRESULT& result) {
     return true;
 }
 
-void CIrrButton::SetBitmaps(int normalId, int pressedId, int hoverId, int disabledId) {
-    normal_ = SharedResourceBitmap(normalId);
-    pressedBmp_ = SharedResourceBitmap(pressedId);
-    hover_ = SharedResourceBitmap(hoverId);
-    disabled_ = SharedResourceBitmap(disabledId);
+void CIrrButton::SetBitmaps(CResourcePictures& pictures, int normalId, int pressedId, int hoverId, int disabledId) {
+    const Rect& box = shape_.Box();
+    looks_.Cut({pictures.Get(normalId), pictures.Get(pressedId), pictures.Get(hoverId), pictures.Get(disabledId)},
+               box.left, box.top, box.right, box.bottom);
     Invalidate();
 }
 
@@ -134,25 +133,25 @@ LRESULT CIrrButton::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CIrrButton::Paint(HDC dc) {
     const LookChoice choice = ChooseIrrButtonLook(state_, pressed_, IsWindowEnabled(Hwnd()) != 0);
-    HBITMAP page = normal_;
+    HBITMAP look = looks_[0];
     switch (choice.look) {
-    case BtnLook::Pressed: page = pressedBmp_; break;
-    case BtnLook::Hover: page = hover_; break;
-    case BtnLook::Disabled: page = disabled_; break;
+    case BtnLook::Pressed: look = looks_[1]; break;
+    case BtnLook::Hover: look = looks_[2]; break;
+    case BtnLook::Disabled: look = looks_[3]; break;
     default: break;
     }
     const Rect& box = shape_.Box();
     wchar_t text[128];
     const int len = GetWindowTextW(Hwnd(), text, 128);
     if (len <= 0) {
-        BlitBitmap(dc, 0, 0, box.Width(), box.Height(), page, box.left, box.top);
+        BlitBitmap(dc, 0, 0, box.Width(), box.Height(), look);
         return;
     }
-    // The caption is drawn over the page's part at the button's place, then copied.
+    // The caption is drawn over the button's part of the page, then copied.
     HDC mem = CreateCompatibleDC(dc);
     HBITMAP buffer = CreateCompatibleBitmap(dc, box.Width(), box.Height());
     HGDIOBJ oldBmp = SelectObject(mem, buffer);
-    BlitBitmap(mem, 0, 0, box.Width(), box.Height(), page, box.left, box.top);
+    BlitBitmap(mem, 0, 0, box.Width(), box.Height(), look);
     CFontHandle font(SkinFont(14, 300));
     HGDIOBJ oldFont = SelectObject(mem, font.Get());
     SetBkMode(mem, TRANSPARENT);

@@ -1,6 +1,7 @@
 #pragma once
 // A button of any shape: a polygon of the page turned into the window's region. Its looks are
-// whole-page built-in bitmaps; the button shows the part under its box, clipped to the region.
+// cut from whole-page built-in pictures: the button keeps the part under its box, clipped to the
+// region.
 // The click is reported to the parent as soon as the button goes down.
 
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "ui/controls/ButtonLook.h"
 #include "ui/controls/IrrShape.h"
+#include "ui/controls/win/SkinImage.h"
 #include "ui/controls/win/Window.h"
 
 namespace n640::win {
@@ -28,8 +30,8 @@ class CIrrButton : public CWindow {
 public:
     bool Create(HWND parent, const IrrButtonArgs& args);
     bool CreateShaped(const std::u16string& caption, DWORD style, const CIrrShape& shape, HWND parent, int id);
-    // Built-in bitmap resource ids, each a whole page image.
-    void SetBitmaps(int normalId, int pressedId, int hoverId, int disabledId);
+    // Built-in picture ids, each a whole page image; the button keeps only its box's part of each.
+    void SetBitmaps(CResourcePictures& pictures, int normalId, int pressedId, int hoverId, int disabledId);
     void SetHighlight(bool on);
     bool Highlighted() const { return state_.highlighted; }
     void SetLatched(bool on) { state_.latched = on; }
@@ -56,10 +58,7 @@ private:
     int id_ = 0;
     bool capturing_ = false;
     bool pressed_ = false;
-    HBITMAP normal_ = nullptr;
-    HBITMAP pressedBmp_ = nullptr;
-    HBITMAP hover_ = nullptr;
-    HBITMAP disabled_ = nullptr;
+    CLookSet<4> looks_;  // normal, pressed, hover, disabled
     CTooltip tooltip_;
 };
 

@@ -58,7 +58,10 @@ void CPage::UseSheets(HBITMAP normal, HBITMAP over, HBITMAP down) {
 bool CPage::FollowLanguage() {
     const CLazySheets::Follow f = lazy_.FollowLanguage(UiChinese());
     Take(f.step);
-    if (f.changed || f.step == CLazySheets::Step::Decode) Relayout();
+    if (f.changed || f.step == CLazySheets::Step::Decode) {
+        Relayout();
+        LetGoOfCutSheets();
+    }
     return f.changed;
 }
 
@@ -81,9 +84,35 @@ bool CPage::Take(CLazySheets::Step step) {
     return false;
 }
 
-void CPage::ReleaseIfHidden() { Take(lazy_.ToTray()); }
+void CPage::GoToTray() { Take(lazy_.ToTray()); }
 
-SkinSheets CPage::Sheets() const {
+void CPage::BackFromTray() { TakeAndCut(lazy_.FromTray()); }
+
+void CPage::TakeAndCut(CLazySheets::Step step) {
+    if (!Take(step)) return;
+    Relayout();
+    SheetsDecoded();
+    LetGoOfCutSheets();
+}
+
+void CPage::LetGoOfCutSheets() {
+    if (!lazy_.Holds()) return;  // sheets given by the caller, or none
+    for (int i = 1; i < 3; ++i) {
+        if (i == 2 && PaintsFromDownSheet()) continue;
+        loaded_[i] = SkinImage{};
+        sheets_[i] = nullptr;
+    }
+}
+
+SkinSheets CPage::Sheets() {
+    if (lazy_.Holds() && (!loaded_[1] || !loaded_[2])) {
+        const auto files = SheetFiles(args_.sheet, SheetsChinese());
+        for (int i = 1; i < 3; ++i) {
+            if (loaded_[i]) continue;
+            loaded_[i] = LoadSkinImage(args_.skinDir / files[static_cast<size_t>(i)]);
+            sheets_[i] = loaded_[i].bitmap.Get();
+        }
+    }
     SkinSheets s;
     s.normal = sheets_[0];
     s.hover = sheets_[1];
@@ -268,9 +297,8 @@ LRESULT CPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // Sent before the page becomes visible: the sheets are there before it first paints.
         if (!wParam) {
             lazy_.Hide();
-        } else if (Take(lazy_.Show())) {
-            Relayout();
-            SheetsDecoded();
+        } else {
+            TakeAndCut(lazy_.Show());
         }
     }
     if (LRESULT painted = 0; PaintMessage(message, painted, [&](HDC dc) { Paint(dc); })) return painted;

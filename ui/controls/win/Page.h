@@ -10,8 +10,10 @@
 //
 // The sheets named by PageArgs are decoded when the page is first shown, not when it is created
 // (see LazySheets.h): until then its controls are laid out but have no looks, and SheetsDecoded()
-// lets a page cut again what it cut from the sheets itself. When the program goes to its tray, a
-// hidden page lets go of them (ReleaseIfHidden) and decodes them again when next shown.
+// lets a page cut again what it cut from the sheets itself. Once the looks are cut, the over (and
+// mostly the down) sheet is let go (LetGoOfCutSheets). When the program goes to its tray, every
+// page lets go of its sheets (GoToTray); the shown page decodes them again when the window comes
+// back (BackFromTray), the others when next shown.
 //
 // The page cuts each button's looks from its three sheets, gives tooltips their language keys (so
 // ReapplyTexts re-sets them), posts 2053 with a control's hint number while the pointer is over
@@ -65,11 +67,17 @@ public:
     bool FollowLanguage();
     // The language FollowLanguage followed last (its sheets are decoded by the time the page shows).
     bool SheetsChinese() const { return lazy_.Followed().value_or(false); }
-    // The program goes to its tray: a hidden page lets go of the sheets FollowLanguage decoded.
-    void ReleaseIfHidden();
-    // normal, over, down and normal again as the disabled look.
-    SkinSheets Sheets() const;
+    // The program goes to its tray: the page lets go of the sheets it decoded.
+    void GoToTray();
+    // The window comes back from the tray: the shown page decodes its sheets again (call before
+    // the window shows).
+    void BackFromTray();
+    // normal, over, down and normal again as the disabled look. The over and down sheets are
+    // needed only while looks are cut from them: a page lets go of them after cutting (see
+    // LetGoOfCutSheets) and this decodes them again when asked.
+    SkinSheets Sheets();
     HBITMAP NormalSheet() const { return sheets_[0]; }
+    HBITMAP DownSheet() const { return sheets_[2]; }  // held after the cut only if PaintsFromDownSheet()
 
     // Creates one control per row, in the layout of UiChinese; call after the sheets are loaded.
     void CreateControls(std::span<const ControlRow> table);
@@ -98,6 +106,11 @@ protected:
     // The sheets were decoded after the layout (the page shown after creation, a language switch
     // or the tray) and the controls' looks cut again: a page cuts again what it cut itself.
     virtual void SheetsDecoded() {}
+    // True for a page that paints from its down sheet after the looks are cut.
+    virtual bool PaintsFromDownSheet() const { return false; }
+    // The looks are cut: the over (and unless painted from, the down) sheet decoded from the page's
+    // files is let go; Sheets() decodes it again for the next cut.
+    void LetGoOfCutSheets();
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool PreTranslate(MSG& msg) override;
     // Posts 2053 for each hinted control under the page point p.
@@ -111,6 +124,8 @@ private:
     void Paint(HDC dc);
     // Does what the lazy sheets' rule answered; true when sheets were decoded.
     bool Take(CLazySheets::Step step);
+    // Take(step), and when that decoded the sheets, the looks cut again from them.
+    void TakeAndCut(CLazySheets::Step step);
 
     PageArgs args_;
     SkinImage loaded_[3];

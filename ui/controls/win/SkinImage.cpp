@@ -1,17 +1,14 @@
 #include "ui/controls/win/SkinImage.h"
 
 #include "ui/controls/BmpLayout.h"
-#include "ui/controls/PngHeader.h"
 
 #include <ole2.h>
 #include <olectl.h>
 #include <objidl.h>
 #include <gdiplus.h>
 
-#include <atomic>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -51,8 +48,8 @@ SkinImage LoadSkinImage(const std::filesystem::path& path) {
     SkinImage out;
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return out;
-    // The whole file in one read (a sheet is a few MB; read a character at a time it costs
-    // tens of milliseconds at start).
+    // One buffer of the file's size: a buffer grown while reading leaves the heap holding the
+    // largest steps it took, about a sheet's size each, after it is freed.
     const std::streamoff size = in.tellg();
     if (size <= 0) return out;
     std::vector<char> bytes(static_cast<size_t>(size));
@@ -171,10 +168,10 @@ std::unique_ptr<Gdiplus::Bitmap> DecodePicture(std::string_view bytes) {
     return own;
 }
 
-// An empty bottom-up 24-bit DIB section of that size (the layout LoadImage gives a 24-bit BITMAP
-// resource, so every caller blits the same bytes either way); null when it cannot be made.
-HBITMAP EmptySection24(int w, int h, void*& bits) {
-    bits = nullptr;
+// The pixels of a decoded picture in a bottom-up 24-bit DIB section, the layout LoadImage gives
+// a 24-bit BITMAP resource, so every caller blits the same bytes either way.
+HBITMAP ToDibSection(Gdiplus::Bitmap& picture) {
+    const int w = static_cast<int>(picture.GetWidth()), h = static_cast<int>(picture.GetHeight());
     if (w <= 0 || h <= 0) return nullptr;
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
@@ -183,22 +180,19 @@ HBITMAP EmptySection24(int w, int h, void*& bits) {
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 24;
     bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
     HBITMAP out = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!out || !bits) {
         if (out) DeleteObject(out);
-        bits = nullptr;
         return nullptr;
     }
-    return out;
-}
-
-// Copies a decoded picture of size w x h into the pixels of such a section.
-bool FillSection24(Gdiplus::Bitmap& picture, void* bits, int w, int h) {
-    if (static_cast<int>(picture.GetWidth()) != w || static_cast<int>(picture.GetHeight()) != h) return false;
     const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~static_cast<size_t>(3);
     const Gdiplus::Rect all(0, 0, w, h);
     Gdiplus::BitmapData locked{};
-    if (picture.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &locked) != Gdiplus::Ok) return false;
+    if (picture.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &locked) != Gdiplus::Ok) {
+        DeleteObject(out);
+        return nullptr;
+    }
     const auto* src = static_cast<const unsigned char*>(locked.Scan0);
     auto* dst = static_cast<unsigned char*>(bits);
     for (int y = 0; y < h; ++y) {
@@ -207,36 +201,9 @@ bool FillSection24(Gdiplus::Bitmap& picture, void* bits, int w, int h) {
         std::memcpy(dst + static_cast<size_t>(h - 1 - y) * stride, row, static_cast<size_t>(w) * 3);
     }
     picture.UnlockBits(&locked);
-    return true;
-}
-
-// The pixels of a decoded picture in a bottom-up 24-bit DIB section.
-HBITMAP ToDibSection(Gdiplus::Bitmap& picture) {
-    const int w = static_cast<int>(picture.GetWidth()), h = static_cast<int>(picture.GetHeight());
-    void* bits = nullptr;
-    HBITMAP out = EmptySection24(w, h, bits);
-    if (!out) return nullptr;
-    if (!FillSection24(picture, bits, w, h)) {
-        DeleteObject(out);
-        return nullptr;
-    }
     GdiFlush();
     return out;
 }
-
-std::map<int, HBITMAP>& SharedCache() {
-    static std::map<int, HBITMAP> cache;
-    return cache;
-}
-
-CBackgroundDecoder& SharedDecoder() {
-    static CBackgroundDecoder decoder;
-    return decoder;
-}
-
-// Set while the shared decoder has pictures to finish: a paint looks at this flag only.
-std::atomic<bool> sharedPending{false};
-std::mutex sharedFinish;
 
 } // namespace
 
@@ -254,7 +221,7 @@ HBITMAP LoadResourceBitmap(int id) {
 }
 
 HBITMAP SharedResourceBitmap(int id) {
-    std::map<int, HBITMAP>& cache = SharedCache();
+    static std::map<int, HBITMAP> cache;
     auto it = cache.find(id);
     if (it != cache.end()) return it->second;
     HBITMAP bitmap = LoadResourceBitmap(id);
@@ -262,67 +229,10 @@ HBITMAP SharedResourceBitmap(int id) {
     return bitmap;
 }
 
-void PrefetchSharedResourceBitmaps(std::span<const int> ids) {
-    std::lock_guard<std::mutex> lock(sharedFinish);
-    std::map<int, HBITMAP>& cache = SharedCache();
-    for (int id : ids) {
-        if (cache.count(id)) continue;
-        // Resources stay mapped for the life of the process.
-        if (HBITMAP bitmap = SharedDecoder().Add(ResourceBytes(id, L"PNG"))) cache[id] = bitmap;
-    }
-    sharedPending = SharedDecoder().Pending();
-}
-
-void FinishSharedPictures() {
-    if (!sharedPending) return;
-    std::lock_guard<std::mutex> lock(sharedFinish);
-    SharedDecoder().Finish();
-    sharedPending = false;
-}
-
-HBITMAP CBackgroundDecoder::Add(std::string_view bytes) {
-    const std::optional<PngSize> size = PngHeaderSize(bytes);
-    if (!size) return nullptr;
-    void* bits = nullptr;
-    HBITMAP out = EmptySection24(size->width, size->height, bits);
-    if (!out) return nullptr;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        jobs_.push_back(Job{bytes, bits, size->width, size->height});
-    }
-    if (!worker_.joinable()) {
-        worker_ = std::thread([this] { Work(); });
-    } else {
-        wake_.notify_one();
-    }
-    return out;
-}
-
-void CBackgroundDecoder::Finish() {
-    if (!worker_.joinable()) return;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        closing_ = true;
-    }
-    wake_.notify_one();
-    worker_.join();
-    closing_ = false;
-}
-
-void CBackgroundDecoder::Work() {
-    for (;;) {
-        Job job{};
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
-            if (jobs_.empty()) return;
-            job = jobs_.front();
-            jobs_.pop_front();
-        }
-        // A picture that does not decode keeps its zero (black) pixels.
-        if (std::unique_ptr<Gdiplus::Bitmap> picture = DecodePicture(job.bytes))
-            FillSection24(*picture, job.bits, job.width, job.height);
-    }
+HBITMAP CResourcePictures::Get(int id) {
+    auto it = decoded_.find(id);
+    if (it == decoded_.end()) it = decoded_.emplace(id, CBitmapHandle(LoadResourceBitmap(id))).first;
+    return it->second.Get();
 }
 
 void BlitBitmap(HDC dc, int x, int y, int w, int h, HBITMAP bitmap, int sx, int sy) {

@@ -5,14 +5,12 @@
 
 #include <windows.h>
 
-#include <condition_variable>
-#include <deque>
+#include <array>
+#include <cstddef>
 #include <filesystem>
+#include <map>
 #include <memory>
-#include <mutex>
-#include <span>
 #include <string_view>
-#include <thread>
 
 #include "ui/controls/win/Window.h"
 
@@ -50,48 +48,31 @@ HBITMAP BitmapFromPicture(std::string_view bytes);
 // The caller owns the bitmap.
 HBITMAP LoadResourceBitmap(int id);
 
-// LoadResourceBitmap(id), loaded once and kept for the life of the process.
+// LoadResourceBitmap(id), loaded once and kept for the life of the process. For small pictures
+// only: whole-page pictures are cut from through a CResourcePictures and let go.
 HBITMAP SharedResourceBitmap(int id);
 
-// Built-in pictures decoded on a worker thread while the program does other work before its
-// window shows: each id given here that names a "PNG" resource (and is not loaded yet) gets its
-// bitmap at once, of the size the PNG's header gives, and SharedResourceBitmap returns it from
-// then on; the worker fills in the pixels. FinishSharedPictures waits until all of them are in;
-// every skinned window does so before it paints, so no picture is drawn half decoded. A picture
-// that fails to decode stays black (a PNG built into the program always decodes). Needs GDI+
-// started; prefetch from the user-interface thread (FinishSharedPictures may come from any).
-void PrefetchSharedResourceBitmaps(std::span<const int> ids);
-void FinishSharedPictures();
-
-// Decodes picture bytes into bitmaps on one worker thread of its own (see above).
-class CBackgroundDecoder {
+// Built-in pictures decoded once each while the object lives, for cutting parts out of whole-page
+// pictures: a control keeps its own part, and the page-sized pictures are let go with the object.
+class CResourcePictures {
 public:
-    CBackgroundDecoder() = default;
-    CBackgroundDecoder(const CBackgroundDecoder&) = delete;
-    CBackgroundDecoder& operator=(const CBackgroundDecoder&) = delete;
-    ~CBackgroundDecoder() { Finish(); }
-    // A bottom-up 24-bit DIB section of the PNG's size, zero-filled, that the worker fills as
-    // BitmapFromPicture would; null (and nothing queued) when the bytes have no PNG header. The
-    // bytes must stay valid until Finish returns. The caller owns the bitmap, but may only use
-    // its pixels after Finish.
-    HBITMAP Add(std::string_view bytes);
-    // Waits until every picture added so far is filled; the worker thread then ends.
-    void Finish();
-    bool Pending() const { return worker_.joinable(); }
+    HBITMAP Get(int id);  // LoadResourceBitmap(id) on the first call, the same bitmap after
 
 private:
-    struct Job {
-        std::string_view bytes;
-        void* bits;
-        int width, height;
-    };
-    void Work();
+    std::map<int, CBitmapHandle> decoded_;
+};
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    bool closing_ = false;
-    std::thread worker_;
+// Cut-outs of one rectangle from several sheets, each distinct sheet cut once: looks that come
+// from the same sheet share one bitmap. A look without a sheet is null.
+template <size_t N>
+class CLookSet {
+public:
+    void Cut(const std::array<HBITMAP, N>& sheets, int left, int top, int right, int bottom);
+    HBITMAP operator[](size_t i) const { return looks_[i]; }
+
+private:
+    std::array<CBitmapHandle, N> cuts_;
+    std::array<HBITMAP, N> looks_{};
 };
 
 // Size of a bitmap.
@@ -99,5 +80,24 @@ SIZE BitmapSize(HBITMAP bitmap);
 
 // Copies a bitmap to a device context at (x, y), the bitmap's part starting at (sx, sy).
 void BlitBitmap(HDC dc, int x, int y, int w, int h, HBITMAP bitmap, int sx = 0, int sy = 0);
+
+template <size_t N>
+void CLookSet<N>::Cut(const std::array<HBITMAP, N>& sheets, int left, int top, int right, int bottom) {
+    for (size_t i = 0; i < N; ++i) {
+        looks_[i] = nullptr;
+        cuts_[i].Reset();
+    }
+    for (size_t i = 0; i < N; ++i) {
+        if (!sheets[i]) continue;
+        size_t same = 0;
+        while (same < i && sheets[same] != sheets[i]) ++same;
+        if (same < i) {
+            looks_[i] = looks_[same];
+            continue;
+        }
+        cuts_[i].Reset(CutBitmap(sheets[i], left, top, right, bottom));
+        looks_[i] = cuts_[i].Get();
+    }
+}
 
 } // namespace n640::win

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -170,6 +169,29 @@ TEST_F(SkinImageTest, A24BitSheetStays24BitAndShowsTheSamePixels) {
     std::filesystem::remove_all(dir);
 }
 
+// Looks of one sheet share one cut-out; each look still shows its own sheet's part, a look
+// without a sheet is null, and a second cut replaces the first.
+TEST_F(SkinImageTest, LooksOfTheSameSheetShareOneCutOut) {
+    const std::string_view bytes(reinterpret_cast<const char*>(kPng), sizeof kPng);
+    CBitmapHandle a(BitmapFromPicture(bytes)), b(BitmapFromPicture(bytes));
+    ASSERT_TRUE(a && b);
+    CLookSet<4> looks;
+    looks.Cut({a.Get(), b.Get(), a.Get(), nullptr}, 1, 0, 3, 2);
+    ASSERT_NE(looks[0], nullptr);
+    ASSERT_NE(looks[1], nullptr);
+    EXPECT_EQ(looks[2], looks[0]);
+    EXPECT_NE(looks[1], looks[0]);
+    EXPECT_EQ(looks[3], nullptr);
+    const std::vector<COLORREF> part = {RGB(0, 255, 0), RGB(0, 0, 255), RGB(0, 0, 0), RGB(10, 20, 30)};
+    EXPECT_EQ(Blitted(looks[0], 2, 2), part);
+    EXPECT_EQ(Blitted(looks[1], 2, 2), part);
+    const HBITMAP old = looks[0];
+    looks.Cut({b.Get(), b.Get(), b.Get(), b.Get()}, 0, 0, 1, 1);
+    EXPECT_EQ(GetObjectType(old), 0u) << "the earlier cut-out is deleted";
+    for (size_t i = 1; i < 4; ++i) EXPECT_EQ(looks[i], looks[0]);
+    EXPECT_EQ(Blitted(looks[0], 1, 1), std::vector<COLORREF>{RGB(255, 0, 0)});
+}
+
 TEST_F(SkinImageTest, BytesThatAreNoPictureAndMissingResourcesGiveNoBitmap) {
     EXPECT_EQ(BitmapFromPicture({}), nullptr);
     EXPECT_EQ(BitmapFromPicture("not a picture at all"), nullptr);
@@ -178,45 +200,6 @@ TEST_F(SkinImageTest, BytesThatAreNoPictureAndMissingResourcesGiveNoBitmap) {
     // This test program carries no resources.
     EXPECT_EQ(LoadResourceBitmap(154), nullptr);
     EXPECT_EQ(LoadPngResource(129), nullptr);
-}
-
-// Pictures decoded on the worker: bitmaps of the header's size at once, and once Finish returns
-// the same pixels as a decode on the spot. Bytes without a PNG header get no bitmap and start no
-// worker; a PNG that does not decode stays black, and the decoder still finishes.
-TEST_F(SkinImageTest, TheBackgroundDecoderFillsTheSamePixelsAsADecodeOnTheSpot) {
-    const std::string_view png(reinterpret_cast<const char*>(kPng), sizeof kPng);
-    CBackgroundDecoder decoder;
-    EXPECT_EQ(decoder.Add("not a picture at all"), nullptr);
-    EXPECT_FALSE(decoder.Pending());
-
-    HBITMAP first = decoder.Add(png);
-    HBITMAP second = decoder.Add(png);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(BitmapSize(first).cx, 3);
-    EXPECT_EQ(BitmapSize(first).cy, 2);
-    decoder.Finish();
-    EXPECT_FALSE(decoder.Pending());
-
-    HBITMAP direct = BitmapFromPicture(png);
-    ASSERT_NE(direct, nullptr);
-    DIBSECTION want{}, got{};
-    ASSERT_EQ(GetObjectW(direct, sizeof want, &want), static_cast<int>(sizeof want));
-    for (HBITMAP filled : {first, second}) {
-        ASSERT_EQ(GetObjectW(filled, sizeof got, &got), static_cast<int>(sizeof got));
-        EXPECT_EQ(got.dsBm.bmBitsPixel, 24);
-        EXPECT_GT(got.dsBmih.biHeight, 0);  // bottom-up, as the decode on the spot
-        EXPECT_EQ(std::memcmp(got.dsBm.bmBits, want.dsBm.bmBits, 2 * 12), 0);
-        EXPECT_EQ(Blitted(filled), Blitted(direct));
-    }
-
-    // Added after a Finish: a new worker.
-    HBITMAP broken = decoder.Add(std::string_view(reinterpret_cast<const char*>(kPng), 40));
-    ASSERT_NE(broken, nullptr);
-    EXPECT_TRUE(decoder.Pending());
-    decoder.Finish();
-    EXPECT_EQ(Blitted(broken), std::vector<COLORREF>(6, RGB(0, 0, 0)));
-    for (HBITMAP b : {first, second, direct, broken}) DeleteObject(b);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "i18n/LanguageTable.h"
 #include "platform/Poster.h"
 #include "ui/controls/ModalOwners.h"
-#include "ui/controls/win/SkinImage.h"
 
 namespace n640::win {
 namespace {
@@ -176,8 +175,6 @@ LRESULT CWindow::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             KillTimer(hwnd, wParam);
     } else if (message == WM_PAINT) {
         self->ResumeShownTimers();
-        // Built-in pictures still being decoded are finished before anything is drawn.
-        FinishSharedPictures();
     }
     return self->OnMessage(message, wParam, lParam);
 }

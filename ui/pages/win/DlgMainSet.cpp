@@ -173,14 +173,15 @@ void CDlgMainSet::CreateInputButtons() {
     LoadLanguageLooks();
 }
 
-std::array<int, 4> CDlgMainSet::InputLooks(bool chinese) {
-    // normal, pressed, hover, disabled
-    return chinese ? std::array<int, 4>{161, 160, 162, 161} : std::array<int, 4>{164, 163, 165, 164};
-}
-
 void CDlgMainSet::LoadLanguageLooks() {
-    const std::array<int, 4> ids = InputLooks(UiChinese());
-    for (CIrrButton& b : inputs_) b.SetBitmaps(ids[0], ids[1], ids[2], ids[3]);
+    const bool chinese = UiChinese();
+    CResourcePictures pictures;  // the page-sized pictures go once the buttons have their parts
+    for (CIrrButton& b : inputs_) {
+        if (chinese)
+            b.SetBitmaps(pictures, 161, 160, 162, 161);
+        else
+            b.SetBitmaps(pictures, 164, 163, 165, 164);
+    }
 }
 
 void CDlgMainSet::Refresh() {
@@ -285,11 +286,11 @@ void CDlgMainSet::TickSpots() {
 }
 
 void CDlgMainSet::PaintOver(HDC dc) {
-    const SkinSheets sheets = Sheets();
+    const HBITMAP down = DownSheet();
     for (int i = 0; i < kInputCount; ++i) {
         if (!spotLit_[static_cast<size_t>(i)]) continue;
         const Rect& r = kSpots[i];
-        BlitBitmap(dc, r.left, r.top, r.Width(), r.Height(), sheets.pressed, r.left, r.top);
+        BlitBitmap(dc, r.left, r.top, r.Width(), r.Height(), down, r.left, r.top);
     }
 }
 

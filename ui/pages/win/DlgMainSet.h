@@ -37,8 +37,6 @@ public:
     ~CDlgMainSet() override;
 
     bool CreatePage(const MainSetPageArgs& args);
-    // The resource ids of the input buttons' looks: normal, pressed, hover, disabled.
-    static std::array<int, 4> InputLooks(bool chinese);
     // Loads every control from the active profile (and the layout of the interface language).
     void Refresh();
     // The scroll-lines entry's check: its text becomes the checked number, as does the profile's
@@ -50,6 +48,7 @@ public:
 protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void PaintOver(HDC dc) override;
+    bool PaintsFromDownSheet() const override { return true; }  // the lit spots
 
 private:
     void CreateInputButtons();

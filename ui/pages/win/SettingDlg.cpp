@@ -1,6 +1,5 @@
 #include "ui/pages/win/SettingDlg.h"
 
-#include <commdlg.h>
 #include <shlobj.h>
 
 #include "functions/FunctionModel.h"
@@ -11,6 +10,7 @@
 #include "macro/MacroLibrary.h"
 #include "platform/Poster.h"
 #include "ui/controls/win/ListBoxEx.h"
+#include "ui/controls/win/OpenFileDialog.h"
 
 namespace n640::win {
 
@@ -267,22 +267,16 @@ void CSettingDlg::Browse(int row) {
         }
     } else {
         const BrowseRow& browse = kBrowseRows[static_cast<size_t>(row)];
-        const std::u16string filter = DialogFilter(browse.filter);
-        std::u16string extension(browse.defaultExtension);
-        if (!extension.empty() && extension.front() == u'.') extension.erase(0, 1);
-        const std::u16string folder(browse.initialFolder);
-        wchar_t file[MAX_PATH] = {};
-        std::copy(browse.fileName.begin(), browse.fileName.end(), file);
-        OPENFILENAMEW ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = Hwnd();
-        ofn.lpstrFilter = W(filter);
-        ofn.lpstrFile = file;
-        ofn.nMaxFile = MAX_PATH;
-        ofn.lpstrInitialDir = W(folder);
-        ofn.lpstrDefExt = extension.empty() ? nullptr : W(extension);
-        ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-        if (GetOpenFileNameW(&ofn)) chosen = U(file);
+        OpenFileRequest request;
+        request.owner = Hwnd();
+        request.filter = DialogFilter(browse.filter);
+        request.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+        request.initialFolder = browse.initialFolder;
+        request.fileName = browse.fileName;
+        request.defaultExtension = browse.defaultExtension;
+        if (!request.defaultExtension.empty() && request.defaultExtension.front() == u'.')
+            request.defaultExtension.erase(0, 1);
+        chosen = ChooseFileToOpen(request).value_or(u"");
     }
     if (!chosen.empty()) model_->SetAdvancedPath(row, chosen);
     ShowModel();

@@ -1,17 +1,7 @@
-#include "app/win/ForegroundWatch.h"
+#include "app/win/ProcessElevation.h"
 
 namespace n640::win {
 namespace {
-
-HWND g_notify = nullptr;
-UINT g_message = 0;
-
-void CALLBACK OnForegroundEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG, LONG, DWORD, DWORD) {
-    if (event != EVENT_SYSTEM_FOREGROUND || g_notify == nullptr) return;
-    DWORD process = 0;
-    if (window != nullptr) GetWindowThreadProcessId(window, &process);
-    PostMessageW(g_notify, g_message, process, 0);
-}
 
 ElevationAnswer Refusal() {
     return GetLastError() == ERROR_ACCESS_DENIED ? ElevationAnswer::AccessDenied : ElevationAnswer::Unknown;
@@ -31,22 +21,6 @@ ElevationAnswer TokenElevationOf(HANDLE process) {
 }
 
 } // namespace
-
-bool CForegroundWatch::Start(HWND notify, UINT message) {
-    Stop();
-    g_notify = notify;
-    g_message = message;
-    // The driver's own windows coming to the front say nothing about other programs.
-    hook_ = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, OnForegroundEvent, 0, 0,
-                            WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
-    return hook_ != nullptr;
-}
-
-void CForegroundWatch::Stop() {
-    if (hook_ != nullptr) UnhookWinEvent(hook_);
-    hook_ = nullptr;
-    g_notify = nullptr;
-}
 
 bool CWinProcessElevation::SelfElevated() { return TokenElevationOf(GetCurrentProcess()) == ElevationAnswer::Elevated; }
 

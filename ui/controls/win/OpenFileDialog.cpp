@@ -1,0 +1,26 @@
+#include "ui/controls/win/OpenFileDialog.h"
+
+#include <algorithm>
+
+#include "ui/controls/win/Window.h"
+
+namespace n640::win {
+
+std::optional<std::u16string> ChooseFileToOpen(const OpenFileRequest& request) {
+    wchar_t file[MAX_PATH] = {};
+    // A name that does not fit is not shown rather than cut.
+    if (request.fileName.size() < MAX_PATH) std::copy(request.fileName.begin(), request.fileName.end(), file);
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = request.owner;
+    ofn.lpstrFilter = W(request.filter);
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrInitialDir = request.initialFolder.empty() ? nullptr : W(request.initialFolder);
+    ofn.lpstrDefExt = request.defaultExtension.empty() ? nullptr : W(request.defaultExtension);
+    ofn.Flags = request.flags;
+    if (!GetOpenFileNameW(&ofn)) return std::nullopt;
+    return U(file);
+}
+
+} // namespace n640::win
