@@ -77,6 +77,7 @@ void CMainWindow::Run() {
     StartupMark("window created");
     // Outcomes that close the window have posted WM_CLOSE: the loop runs it without showing.
     Initialise();
+    DropDecodedAhead();
     RunModal(nullptr, false);
     Destroy();
     services_.AttachMainWindow(nullptr);
@@ -99,6 +100,14 @@ bool CMainWindow::Initialise() {
     CIniReader ini;
     const StartLanguage start = ChooseStartLanguage(services_.Language(), PathText(services_.InstallDir()), ini);
     StartupMark("first language");
+
+    // The built-in pictures the window's buttons and the first page's buttons cut their looks
+    // from are decoded on a worker meanwhile; what nobody took is let go after the search.
+    const IrrBitmapIds irrLooks = IrrBitmapsFor(UiChinese());
+    const std::array<int, 4> inputLooks = CDlgMainSet::InputLooks(UiChinese());
+    const int firstPictures[] = {irrLooks.normal, irrLooks.pressed,  irrLooks.hover,
+                                 inputLooks[0],   inputLooks[1],     inputLooks[2]};
+    DecodeAhead(firstPictures);
 
     // 4. Title (a second copy finds the window by it).
     SetWindowTextW(Hwnd(), W(std::u16string(kMainWindowTitle)));
@@ -280,6 +289,7 @@ bool CMainWindow::SearchDevice() {
     const SearchOutcome outcome = SearchAtStart(ports, pauses);
     StartupMark("search pauses", pauses.PausedMs());
     StartupMark("device search");
+    DropDecodedAhead();
     if (outcome == SearchOutcome::LoaderMode) {
         ShellExecuteW(nullptr, L"open", FirmwareToolPath(services_.InstallDir()).c_str(),
                       W(FirmwareToolArgument(UiChinese())), nullptr, SW_SHOWNORMAL);

@@ -1,6 +1,7 @@
 #include "ui/controls/win/SkinImage.h"
 
 #include "ui/controls/BmpLayout.h"
+#include "ui/controls/DecodeAhead.h"
 
 #include <ole2.h>
 #include <olectl.h>
@@ -229,9 +230,27 @@ HBITMAP SharedResourceBitmap(int id) {
     return bitmap;
 }
 
+namespace {
+
+CDecodeAhead& Ahead() {
+    static CDecodeAhead ahead([](int id) -> CDecodeAhead::Picture { return LoadResourceBitmap(id); },
+                              [](CDecodeAhead::Picture p) { DeleteObject(static_cast<HBITMAP>(p)); });
+    return ahead;
+}
+
+} // namespace
+
+void DecodeAhead(std::span<const int> ids) { Ahead().Start(std::vector<int>(ids.begin(), ids.end())); }
+
+void DropDecodedAhead() { Ahead().Drop(); }
+
 HBITMAP CResourcePictures::Get(int id) {
     auto it = decoded_.find(id);
-    if (it == decoded_.end()) it = decoded_.emplace(id, CBitmapHandle(LoadResourceBitmap(id))).first;
+    if (it == decoded_.end()) {
+        const std::optional<CDecodeAhead::Picture> ahead = Ahead().Take(id);
+        HBITMAP bitmap = ahead ? static_cast<HBITMAP>(*ahead) : LoadResourceBitmap(id);
+        it = decoded_.emplace(id, CBitmapHandle(bitmap)).first;
+    }
     return it->second.Get();
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "ui/controls/win/Window.h"
@@ -61,6 +62,14 @@ public:
 private:
     std::map<int, CBitmapHandle> decoded_;
 };
+
+// Built-in pictures decoded ahead on a worker thread (ui/controls/DecodeAhead.h) while the
+// program builds its first window: the next CResourcePictures::Get of each of these ids takes the
+// decoded picture (waiting for it if it is still being decoded) instead of decoding it then.
+// DropDecodedAhead waits for the worker and lets go of the pictures nobody took. Needs GDI+
+// started; call both from the user-interface thread.
+void DecodeAhead(std::span<const int> ids);
+void DropDecodedAhead();
 
 // Cut-outs of one rectangle from several sheets, each distinct sheet cut once: looks that come
 // from the same sheet share one bitmap. A look without a sheet is null.
