@@ -124,6 +124,8 @@ void CDlgSts::SheetsDecoded() {
 }
 
 void CDlgSts::ShowLevel(bool force) {
+    // A page without its sheets shows its level when it next decodes them (SheetsDecoded).
+    if (!HoldsSheets()) return;
     if (!force && !model_->LevelChanged()) return;
     const int level = model_->Level();
     // The picture button keeps its own cut of the whole picture.

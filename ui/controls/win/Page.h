@@ -67,6 +67,8 @@ public:
     bool FollowLanguage();
     // The language FollowLanguage followed last (its sheets are decoded by the time the page shows).
     bool SheetsChinese() const { return lazy_.Followed().value_or(false); }
+    // True while the page holds the sheets named by PageArgs (shown since it last let go of them).
+    bool HoldsSheets() const { return lazy_.Holds(); }
     // The program goes to its tray: the page lets go of the sheets it decoded.
     void GoToTray();
     // The window comes back from the tray: the shown page decodes its sheets again (call before
