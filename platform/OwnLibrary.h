@@ -34,6 +34,12 @@ struct OwnLibrary {
 OwnLibrary LoadOwnLibrary(const std::filesystem::path& installDir, std::u16string_view fileName);
 // An entry point of a loaded library; null with *failure naming the file and the call when missing.
 void* OwnLibraryEntry(const OwnLibrary& library, const char* name, std::u16string* failure);
+
+// A function of a system library that only a rare action needs (the file dialogs, a sound), the
+// library loaded by its full path in the system folder when first asked for: until then neither
+// it nor what it pulls in (the printing stack behind the file dialogs) costs the program memory or
+// start-up time. The library stays loaded. Null when the library or the function is missing.
+void* SystemLibraryEntry(const wchar_t* fileName, const char* name);
 #endif
 
 } // namespace n640

@@ -20,6 +20,7 @@
 #include "platform/Clock.h"
 #include "platform/Poster.h"
 #include "platform/Text.h"
+#include "platform/win/GuiResources.h"
 #include "ui/controls/Placement.h"
 #include "ui/controls/win/DlgProgress.h"
 #include "ui/controls/win/LanguageMenu.h"
@@ -353,6 +354,9 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         OnTaskbarCreated();
         return 0;
     }
+    // The memory benchmark asks how many GDI (wParam 0) or USER (1) objects the process holds.
+    static const UINT guiCountQuery = RegisterWindowMessageW(kGuiResourceCountMessage);
+    if (message == guiCountQuery && guiCountQuery != 0) return wParam == 0 ? CountGdiObjects() : CountUserObjects();
     switch (message) {
     case WM_LBUTTONDOWN:
         OnLeftButtonDown(lParam);

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "functions/ShellWorker.h"
+#include "platform/OwnLibrary.h"
 
 namespace n640 {
 
@@ -22,8 +23,10 @@ public:
 } // namespace
 
 void CShellActions::PlaySoundFile(const std::u16string& path) {
+    // The sound library is loaded with the first sound (see SystemLibraryEntry).
+    static const auto play = reinterpret_cast<decltype(&PlaySoundW)>(SystemLibraryEntry(L"winmm.dll", "PlaySoundW"));
     // A file that is gone plays nothing, not the system's default sound.
-    PlaySoundW(W(path), nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT);
+    if (play) play(W(path), nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT);
 }
 
 void CShellActions::Open(const std::u16string& path) {

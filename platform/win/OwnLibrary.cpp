@@ -43,4 +43,13 @@ void* OwnLibraryEntry(const OwnLibrary& library, const char* name, std::u16strin
     return entry;
 }
 
+void* SystemLibraryEntry(const wchar_t* fileName, const char* name) {
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return nullptr;
+    const std::wstring path = std::wstring(folder, length) + L"\\" + fileName;
+    HMODULE module = LoadLibraryW(path.c_str());
+    return module ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;
+}
+
 } // namespace n640

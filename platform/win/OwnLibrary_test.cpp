@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "testing/TempDir.h"
@@ -48,6 +50,32 @@ TEST(OwnLibraryLoader, AMissingEntryPointNamesItself) {
     EXPECT_EQ(OwnLibraryEntry(library, "NoSuchEntry", &failure), nullptr);
     EXPECT_TRUE(Has(failure, u"version.dll"));
     EXPECT_TRUE(Has(failure, u"GetProcAddress (NoSuchEntry) failed"));
+}
+
+// A system library is taken from the system folder, never from the current folder, where anyone
+// could put a library of that name.
+TEST(SystemLibrary, EntriesComeFromTheSystemFolderOnly) {
+    testing::CTempDir dir;
+    {
+        std::ofstream planted(dir.path() / "winmm.dll", std::ios::binary);
+        planted << "MZ not a library";
+    }
+    wchar_t before[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(SetCurrentDirectoryW(dir.path().c_str()));
+    void* play = SystemLibraryEntry(L"winmm.dll", "PlaySoundW");
+    SetCurrentDirectoryW(before);
+    ASSERT_NE(play, nullptr);
+    HMODULE module = nullptr;
+    ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                   static_cast<LPCWSTR>(play), &module));
+    wchar_t file[MAX_PATH], system[MAX_PATH];
+    GetModuleFileNameW(module, file, MAX_PATH);
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    EXPECT_EQ(_wcsnicmp(file, system, length), 0);
+
+    EXPECT_EQ(SystemLibraryEntry(L"winmm.dll", "NoSuchEntry"), nullptr);
+    EXPECT_EQ(SystemLibraryEntry(L"no-such-library.dll", "PlaySoundW"), nullptr);
 }
 
 } // namespace

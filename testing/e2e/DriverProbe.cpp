@@ -30,6 +30,8 @@
 //   DriverProbe second-copy-to-front EXE TITLE
 //                                             with a window of the probe in front, start EXE (a
 //                                             second copy); exit 0 when TITLE comes to the front
+//   DriverProbe gui-objects TITLE             print "gdi G user U": the GDI and USER objects the
+//                                             process of the window holds, as the window answers
 
 #include <windows.h>
 
@@ -50,6 +52,7 @@
 #include "macro/MacroLibrary.h"
 #include "platform/File.h"
 #include "platform/Notifier.h"
+#include "platform/win/GuiResources.h"
 #include "testing/RecordingClock.h"
 
 namespace {
@@ -364,6 +367,19 @@ int Stall(const wchar_t* title, const wchar_t* seconds) {
     return samples > 0 ? 0 : 1;
 }
 
+// Asks the window how many GDI and USER objects its process holds.
+int GuiObjects(const wchar_t* title) {
+    HWND w = FindWindowW(nullptr, title);
+    const UINT query = RegisterWindowMessageW(n640::kGuiResourceCountMessage);
+    if (!w || !query) return 1;
+    DWORD_PTR gdi = 0, user = 0;
+    if (!SendMessageTimeoutW(w, query, 0, 0, SMTO_NORMAL, 10000, &gdi) ||
+        !SendMessageTimeoutW(w, query, 1, 0, SMTO_NORMAL, 10000, &user))
+        return 1;
+    std::printf("gdi %llu user %llu\n", static_cast<unsigned long long>(gdi), static_cast<unsigned long long>(user));
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -386,6 +402,7 @@ int wmain(int argc, wchar_t** argv) {
     if (verb == L"rect" && argc == 3) return WindowRect(argv[2]);
     if (verb == L"exit-in-pointer-notice" && argc == 3) return ExitInPointerNotice(argv[2]);
     if (verb == L"stall" && argc == 4) return Stall(argv[2], argv[3]);
+    if (verb == L"gui-objects" && argc == 3) return GuiObjects(argv[2]);
     if (verb == L"second-copy-to-front" && argc == 4) return SecondCopyToFront(argv[2], argv[3]);
     return 2;
 }

@@ -1,5 +1,7 @@
 #include "update/win/DlgSupport.h"
 
+#include "platform/OwnLibrary.h"
+
 #include <windows.h>
 #include <commdlg.h>
 #include <shellapi.h>
@@ -7,6 +9,7 @@
 #include <memory>
 
 #include "config/ProfileStore.h"
+#include "platform/OwnLibrary.h"
 #include "i18n/UiLanguage.h"
 #include "update/SupportPage.h"
 #include "update/UpdateRules.h"
@@ -29,7 +32,13 @@ std::filesystem::path AskProfileFile(HWND owner, bool save) {
     ofn.lpstrDefExt = L"cfg";
     ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER |
                 (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
-    const BOOL chosen = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+    // The dialogs' library is loaded when first asked for (see SystemLibraryEntry).
+    static const auto saveDialog = reinterpret_cast<decltype(&GetSaveFileNameW)>(
+        SystemLibraryEntry(L"comdlg32.dll", "GetSaveFileNameW"));
+    static const auto openDialog = reinterpret_cast<decltype(&GetOpenFileNameW)>(
+        SystemLibraryEntry(L"comdlg32.dll", "GetOpenFileNameW"));
+    const auto dialog = save ? saveDialog : openDialog;
+    const BOOL chosen = dialog && dialog(&ofn);
     return chosen ? std::filesystem::path(file) : std::filesystem::path();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/OwnLibrary.h"
 #include "ui/controls/win/Window.h"
 
 namespace n640::win {
@@ -19,7 +20,9 @@ std::optional<std::u16string> ChooseFileToOpen(const OpenFileRequest& request) {
     ofn.lpstrInitialDir = request.initialFolder.empty() ? nullptr : W(request.initialFolder);
     ofn.lpstrDefExt = request.defaultExtension.empty() ? nullptr : W(request.defaultExtension);
     ofn.Flags = request.flags;
-    if (!GetOpenFileNameW(&ofn)) return std::nullopt;
+    static const auto open = reinterpret_cast<decltype(&GetOpenFileNameW)>(
+        SystemLibraryEntry(L"comdlg32.dll", "GetOpenFileNameW"));
+    if (!open || !open(&ofn)) return std::nullopt;
     return U(file);
 }
 
