@@ -7,12 +7,62 @@
 #include <optional>
 #include <string>
 
+#include "platform/OwnLibrary.h"
 #include "update/ProxyChoice.h"
 #include "update/TransferBudget.h"
 
 namespace n640 {
 
 namespace {
+
+// WinHTTP is loaded from the system folder with the first download (SystemLibraryEntry): the
+// program does not load it, nor the proxy-script and socket libraries behind it, before an update
+// check needs them.
+struct WinHttpEntries {
+    decltype(&::WinHttpCloseHandle) CloseHandle = nullptr;
+    decltype(&::WinHttpConnect) Connect = nullptr;
+    decltype(&::WinHttpCrackUrl) CrackUrl = nullptr;
+    decltype(&::WinHttpGetIEProxyConfigForCurrentUser) GetIEProxyConfigForCurrentUser = nullptr;
+    decltype(&::WinHttpGetProxyForUrl) GetProxyForUrl = nullptr;
+    decltype(&::WinHttpOpen) Open = nullptr;
+    decltype(&::WinHttpOpenRequest) OpenRequest = nullptr;
+    decltype(&::WinHttpQueryDataAvailable) QueryDataAvailable = nullptr;
+    decltype(&::WinHttpQueryHeaders) QueryHeaders = nullptr;
+    decltype(&::WinHttpReadData) ReadData = nullptr;
+    decltype(&::WinHttpReceiveResponse) ReceiveResponse = nullptr;
+    decltype(&::WinHttpSendRequest) SendRequest = nullptr;
+    decltype(&::WinHttpSetOption) SetOption = nullptr;
+    decltype(&::WinHttpSetTimeouts) SetTimeouts = nullptr;
+    bool loaded = false;
+};
+
+template <typename F>
+void Load(F& entry, const char* name) {
+    entry = reinterpret_cast<F>(SystemLibraryEntry(L"winhttp.dll", name));
+}
+
+const WinHttpEntries& Http() {
+    static const WinHttpEntries entries = [] {
+        WinHttpEntries a;
+        Load(a.CloseHandle, "WinHttpCloseHandle");
+        Load(a.Connect, "WinHttpConnect");
+        Load(a.CrackUrl, "WinHttpCrackUrl");
+        Load(a.GetIEProxyConfigForCurrentUser, "WinHttpGetIEProxyConfigForCurrentUser");
+        Load(a.GetProxyForUrl, "WinHttpGetProxyForUrl");
+        Load(a.Open, "WinHttpOpen");
+        Load(a.OpenRequest, "WinHttpOpenRequest");
+        Load(a.QueryDataAvailable, "WinHttpQueryDataAvailable");
+        Load(a.QueryHeaders, "WinHttpQueryHeaders");
+        Load(a.ReadData, "WinHttpReadData");
+        Load(a.ReceiveResponse, "WinHttpReceiveResponse");
+        Load(a.SendRequest, "WinHttpSendRequest");
+        Load(a.SetOption, "WinHttpSetOption");
+        Load(a.SetTimeouts, "WinHttpSetTimeouts");
+        a.loaded = a.CloseHandle && a.Connect && a.CrackUrl && a.GetIEProxyConfigForCurrentUser && a.GetProxyForUrl && a.Open && a.OpenRequest && a.QueryDataAvailable && a.QueryHeaders && a.ReadData && a.ReceiveResponse && a.SendRequest && a.SetOption && a.SetTimeouts;
+        return a;
+    }();
+    return entries;
+}
 
 std::string CallFailed(const char* call) { return std::string(call) + ": error " + std::to_string(GetLastError()); }
 
@@ -27,7 +77,7 @@ class CInternetHandle {
 public:
     explicit CInternetHandle(HINTERNET h = nullptr) : h_(h) {}
     ~CInternetHandle() {
-        if (h_) WinHttpCloseHandle(h_);
+        if (h_) Http().CloseHandle(h_);
     }
     CInternetHandle(const CInternetHandle&) = delete;
     CInternetHandle& operator=(const CInternetHandle&) = delete;
@@ -50,7 +100,7 @@ constexpr const wchar_t* kAgent = L"N640Driver/1.0";
 // The user's Internet Options proxy settings; none when they cannot be read.
 std::optional<UserProxySettings> ReadUserProxySettings() {
     WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
-    if (!WinHttpGetIEProxyConfigForCurrentUser(&config)) return std::nullopt;
+    if (!Http().GetIEProxyConfigForCurrentUser(&config)) return std::nullopt;
     UserProxySettings settings;
     settings.autoDetect = config.fAutoDetect != FALSE;
     settings.autoConfigUrl = U(config.lpszAutoConfigUrl);
@@ -65,14 +115,14 @@ std::optional<UserProxySettings> ReadUserProxySettings() {
 // refused (ERROR_INVALID_PARAMETER) by systems before Windows 8.1; only then are the per-user
 // settings read here.
 HINTERNET OpenSession(ProxyPlan& plan) {
-    HINTERNET session = WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+    HINTERNET session = Http().Open(kAgent, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
                                     WINHTTP_NO_PROXY_BYPASS, 0);
     plan = ChooseProxy(session != nullptr, session ? std::nullopt : ReadUserProxySettings());
     if (session) return session;
     if (plan.session == ProxySession::Fixed)
-        return WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_NAMED_PROXY, W(plan.proxy),
+        return Http().Open(kAgent, WINHTTP_ACCESS_TYPE_NAMED_PROXY, W(plan.proxy),
                            plan.bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : W(plan.bypass), 0);
-    return WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    return Http().Open(kAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
 }
 
 // Runs the configuration script or the detection for this address and gives the request what it
@@ -88,14 +138,14 @@ void ResolveProxy(HINTERNET session, HINTERNET request, const std::wstring& url,
         options.lpszAutoConfigUrl = W(plan.autoConfigUrl);
     }
     WINHTTP_PROXY_INFO found{};
-    BOOL ok = WinHttpGetProxyForUrl(session, url.c_str(), &options, &found);
+    BOOL ok = Http().GetProxyForUrl(session, url.c_str(), &options, &found);
     if (!ok && GetLastError() == ERROR_WINHTTP_LOGIN_FAILURE) {
         // A script server that asks who we are gets the user's own log-on.
         options.fAutoLogonIfChallenged = TRUE;
-        ok = WinHttpGetProxyForUrl(session, url.c_str(), &options, &found);
+        ok = Http().GetProxyForUrl(session, url.c_str(), &options, &found);
     }
     if (!ok) return;
-    WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &found, sizeof found);
+    Http().SetOption(request, WINHTTP_OPTION_PROXY, &found, sizeof found);
     if (found.lpszProxy) GlobalFree(found.lpszProxy);
     if (found.lpszProxyBypass) GlobalFree(found.lpszProxyBypass);
 }
@@ -111,7 +161,7 @@ void CHttpDownloader::Abort() {
     // Closing the request handle ends a call that blocks on it at once.
     std::lock_guard<std::mutex> lock(mutex_);
     if (activeHandle_) {
-        WinHttpCloseHandle(static_cast<HINTERNET>(activeHandle_));
+        Http().CloseHandle(static_cast<HINTERNET>(activeHandle_));
         activeHandle_ = nullptr;
     }
 }
@@ -123,6 +173,10 @@ bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path&
     std::wstring wide(static_cast<size_t>(wideLength), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, url.data(), static_cast<int>(url.size()), wide.data(), wideLength);
 
+    if (!Http().loaded) {
+        error_ = "winhttp.dll could not be loaded from the system folder";
+        return false;
+    }
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof parts;
     wchar_t host[256] = {};
@@ -132,7 +186,7 @@ bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path&
     parts.lpszUrlPath = path;
     parts.dwUrlPathLength = ARRAYSIZE(path);
     parts.dwExtraInfoLength = 1;  // the query stays part of the path
-    if (!WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts)) {
+    if (!Http().CrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts)) {
         error_ = CallFailed("WinHttpCrackUrl");
         return false;
     }
@@ -152,13 +206,13 @@ bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path&
     }
     const int connect = CallTimeout(limits_.connectTimeoutMs, budget);
     const int transfer = CallTimeout(0, budget);
-    WinHttpSetTimeouts(session.Get(), connect, connect, transfer, transfer);
-    CInternetHandle connection(WinHttpConnect(session.Get(), host, parts.nPort, 0));
+    Http().SetTimeouts(session.Get(), connect, connect, transfer, transfer);
+    CInternetHandle connection(Http().Connect(session.Get(), host, parts.nPort, 0));
     if (!connection.Get()) {
         error_ = CallFailed("WinHttpConnect");
         return false;
     }
-    HINTERNET request = WinHttpOpenRequest(connection.Get(), L"GET", object.c_str(), nullptr, WINHTTP_NO_REFERER,
+    HINTERNET request = Http().OpenRequest(connection.Get(), L"GET", object.c_str(), nullptr, WINHTTP_NO_REFERER,
                                            WINHTTP_DEFAULT_ACCEPT_TYPES,
                                            parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
     if (!request) {
@@ -169,7 +223,7 @@ bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path&
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (aborted_.load()) {
-            WinHttpCloseHandle(request);
+            Http().CloseHandle(request);
             error_ = "download aborted";
             return false;
         }
@@ -179,7 +233,7 @@ bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path&
     auto finish = [&](bool result) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (activeHandle_) {
-            WinHttpCloseHandle(static_cast<HINTERNET>(activeHandle_));
+            Http().CloseHandle(static_cast<HINTERNET>(activeHandle_));
             activeHandle_ = nullptr;
         }
         return result;
@@ -199,23 +253,23 @@ bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path&
             return false;
         }
         const int left = CallTimeout(0, budget);
-        WinHttpSetTimeouts(request, CallTimeout(limits_.connectTimeoutMs, budget),
+        Http().SetTimeouts(request, CallTimeout(limits_.connectTimeoutMs, budget),
                            CallTimeout(limits_.connectTimeoutMs, budget), left, left);
         return true;
     };
     if (!inTime()) return finish(false);
-    if (!WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
+    if (!Http().SendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
         error_ = transferFailed("WinHttpSendRequest");
         return finish(false);
     }
     if (!inTime()) return finish(false);
-    if (!WinHttpReceiveResponse(request, nullptr)) {
+    if (!Http().ReceiveResponse(request, nullptr)) {
         error_ = transferFailed("WinHttpReceiveResponse");
         return finish(false);
     }
     DWORD status = 0;
     DWORD size = sizeof status;
-    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+    if (!Http().QueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
                              &status, &size, WINHTTP_NO_HEADER_INDEX)) {
         error_ = CallFailed("WinHttpQueryHeaders");
         return finish(false);
@@ -228,7 +282,7 @@ bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path&
     DWORD announced = 0;
     size = sizeof announced;
     const bool hasLength =
-        WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
+        Http().QueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
                             WINHTTP_HEADER_NAME_BY_INDEX, &announced, &size, WINHTTP_NO_HEADER_INDEX) != FALSE;
     if (hasLength && !budget.Allows(announced)) {
         error_ = "answer of " + std::to_string(announced) + " bytes is larger than " + std::to_string(limits_.maxBytes);
@@ -256,14 +310,14 @@ bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path&
         }
         // Only what has arrived is read, so that no call waits for a full buffer past the deadline.
         DWORD available = 0;
-        if (!WinHttpQueryDataAvailable(request, &available)) {
+        if (!Http().QueryDataAvailable(request, &available)) {
             error_ = transferFailed("WinHttpQueryDataAvailable");
             ok = false;
             break;
         }
         if (available == 0) break;
         DWORD got = 0;
-        if (!WinHttpReadData(request, buffer, std::min<DWORD>(available, sizeof buffer), &got)) {
+        if (!Http().ReadData(request, buffer, std::min<DWORD>(available, sizeof buffer), &got)) {
             error_ = transferFailed("WinHttpReadData");
             ok = false;
             break;
