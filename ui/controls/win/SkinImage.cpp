@@ -19,24 +19,33 @@ namespace n640::win {
 
 namespace {
 
+// A 24-bit DIB section of w x h pixels, bottom-up for a positive height and top-down for a
+// negative one; null (nothing left behind) when the system gives no section or no pixels.
+HBITMAP Section24(int w, int h, void*& bits) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    bits = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (section && !bits) {
+        DeleteObject(section);
+        section = nullptr;
+    }
+    return section;
+}
+
 // A 24-bit BMP kept as a 24-bit DIB section: three quarters of the memory of the screen-format
 // copy the general decoder makes, and the same pixels on the screen.
 HBITMAP Bmp24Section(std::string_view bytes) {
     const std::optional<BmpLayout> l = Bmp24Layout(bytes);
     if (!l) return nullptr;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = l->width;
-    info.bmiHeader.biHeight = l->topDown ? -l->height : l->height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!section || !bits) {
-        if (section) DeleteObject(section);
-        return nullptr;
-    }
+    HBITMAP section = Section24(l->width, l->topDown ? -l->height : l->height, bits);
+    if (!section) return nullptr;
     // The section's rows have the file's order and padding.
     memcpy(bits, bytes.data() + l->pixelsOffset, l->stride * static_cast<size_t>(l->height));
     GdiFlush();
@@ -105,15 +114,8 @@ SIZE BitmapSize(HBITMAP bitmap) {
 HBITMAP CutBitmap(HBITMAP sheet, int left, int top, int right, int bottom) {
     if (!sheet || right <= left || bottom <= top) return nullptr;
     // 24 bits, like the sheets: the looks are opaque, and a screen-format copy takes a third more.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = right - left;
-    info.bmiHeader.biHeight = bottom - top;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP out = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP out = Section24(right - left, bottom - top, bits);
     if (!out) return nullptr;
     HDC screen = GetDC(nullptr);
     HDC src = CreateCompatibleDC(screen);
@@ -174,19 +176,9 @@ std::unique_ptr<Gdiplus::Bitmap> DecodePicture(std::string_view bytes) {
 HBITMAP ToDibSection(Gdiplus::Bitmap& picture) {
     const int w = static_cast<int>(picture.GetWidth()), h = static_cast<int>(picture.GetHeight());
     if (w <= 0 || h <= 0) return nullptr;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
-    bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP out = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!out || !bits) {
-        if (out) DeleteObject(out);
-        return nullptr;
-    }
+    HBITMAP out = Section24(w, h, bits);
+    if (!out) return nullptr;
     const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~static_cast<size_t>(3);
     const Gdiplus::Rect all(0, 0, w, h);
     Gdiplus::BitmapData locked{};
