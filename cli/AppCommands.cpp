@@ -2,12 +2,15 @@
 // the data directory; `watch` follows the active window of the X11 session and applies the
 // linked profile to the mouse.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -17,6 +20,7 @@
 #include "cli/Commands.h"
 #include "cli/Help.h"
 #include "cli/Session.h"
+#include "cli/TerminalText.h"
 #include "cli/X11ActiveWindow.h"
 #include "config/AppProfiles.h"
 #include "device/ApplyWorker.h"
@@ -37,12 +41,13 @@ int UsageError(CSession& s, const std::string& command, const std::string& messa
 }
 
 std::string RuleText(const AppRule& rule) {
-    return std::string(rule.kind == AppRuleKind::Program ? "program " : "title ") + Utf8(rule.pattern);
+    return std::string(rule.kind == AppRuleKind::Program ? "program " : "title ") + EscapeForTerminal(rule.pattern);
 }
 
 void ReportBadLines(CSession& s, const fs::path& file, const CAppProfiles& rules) {
     for (const AppProfilesBadLine& bad : rules.BadLines()) {
-        s.err() << file.string() << ":" << bad.number << ": " << bad.reason << " (kept as it is): " << bad.text << "\n";
+        s.err() << EscapeForTerminal(file.string()) << ":" << bad.number << ": " << bad.reason
+                << " (kept as it is): " << EscapeForTerminal(bad.text) << "\n";
     }
 }
 
@@ -149,11 +154,10 @@ int CmdUnlink(CSession& s) {
         }
         if (rules.Unlink(what->kind, what->pattern) == 0) {
             s.err() << "no rule for " << (what->kind == AppRuleKind::Program ? "program " : "title ")
-                    << Utf8(what->pattern) << "\n";
+                    << EscapeForTerminal(what->pattern) << "\n";
             return kExitFailure;
         }
-        s.out() << "unlinked " << (what->kind == AppRuleKind::Program ? "program " : "title ") << Utf8(what->pattern)
-                << "\n";
+        s.out() << "unlinked " << (what->kind == AppRuleKind::Program ? "program " : "title ") << EscapeForTerminal(what->pattern) << "\n";
         return kExitOk;
     });
 }
@@ -167,53 +171,24 @@ public:
     bool Post(WindowRef, uint32_t, uintptr_t, intptr_t) override { return true; }
 };
 
-// With N640_WATCH_TRACE set, the watcher notes on standard error when a foreground change arrived
-// and when the first report of a switch went to the mouse (milliseconds of the monotonic clock),
-// for the latency benchmark.
-class CFirstReportNote final : public IHidEnumerator {
+// The profile store of a switch tells a failed save in the words of the driver's box; the
+// watcher says it in its own. Everything else the store reports goes to standard error.
+class CSwitchNotifier final : public INotifier {
 public:
-    CFirstReportNote(IHidEnumerator& inner, CSession& s) : inner_(inner), s_(s) {}
-    std::vector<std::string> InterfacePaths() override { return inner_.InterfacePaths(); }
-    std::optional<HidIds> Attributes(const std::string& path) override { return inner_.Attributes(path); }
-    std::optional<std::vector<HidValueCap>> FeatureValueCaps(const std::string& path) override {
-        return inner_.FeatureValueCaps(path);
+    explicit CSwitchNotifier(INotifier& inner) : inner_(inner) {}
+    int ShowInfo(std::u16string_view text, InfoButtons buttons, bool countdown) override {
+        return muted_ ? kInfoOk : inner_.ShowInfo(text, buttons, countdown);
     }
-    std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override {
-        auto handle = inner_.Open(path, access);
-        if (!handle) return handle;
-        return std::make_unique<Handle>(std::move(handle), *this);
+    void ShowSystemInfo(std::u16string_view text, WindowRef owner) override {
+        if (!muted_) inner_.ShowSystemInfo(text, owner);
     }
-    HidError LastError() const override { return inner_.LastError(); }
+    using INotifier::ShowInfo;
+    using INotifier::ShowSystemInfo;
+    void Mute(bool muted) { muted_ = muted; }
 
 private:
-    class Handle final : public IHidHandle {
-    public:
-        Handle(std::unique_ptr<IHidHandle> inner, CFirstReportNote& owner) : inner_(std::move(inner)), owner_(owner) {}
-        bool SetFeature(const uint8_t* report, size_t len) override {
-            owner_.Note();
-            return inner_->SetFeature(report, len);
-        }
-        bool GetFeature(uint8_t* report, size_t len) override { return inner_->GetFeature(report, len); }
-        HidWriteStatus Write(const uint8_t* report, size_t len) override {
-            owner_.Note();
-            return inner_->Write(report, len);
-        }
-        bool WaitPendingWrite(uint32_t timeoutMs) override { return inner_->WaitPendingWrite(timeoutMs); }
-        std::string LastError() const override { return inner_->LastError(); }
-
-    private:
-        std::unique_ptr<IHidHandle> inner_;
-        CFirstReportNote& owner_;
-    };
-    void Note() {
-        if (noted_) return;
-        noted_ = true;
-        s_.err() << "trace " << s_.clock().TickMs() << " first-report\n" << std::flush;
-    }
-
-    IHidEnumerator& inner_;
-    CSession& s_;
-    bool noted_ = false;
+    INotifier& inner_;
+    bool muted_ = false;
 };
 
 // The active slot (1..5) of ConfigInfo.cfg; 0 when none is.
@@ -228,67 +203,127 @@ int ActiveSlot(CSession& s) {
 }
 
 std::string WindowText(const ForegroundWindow& w) {
-    std::string text = w.programs.empty() ? std::string("a window") : Utf8(w.programs.front());
-    if (!w.title.empty()) text += " \"" + Utf8(w.title) + "\"";
+    std::string text = w.programs.empty() ? std::string("a window") : EscapeForTerminal(w.programs.front());
+    if (!w.title.empty()) text += " \"" + EscapeForTerminal(w.title) + "\"";
     return text;
 }
 
-// One switch, as `select N` and `apply` together do it: under the data directory's lock the slot
-// becomes the active one in memory, its profile is applied with the normal apply sequence, and
-// only when the mouse took it are the profile and ConfigInfo.cfg saved. False after a message.
-bool Switch(CSession& s, int slot, const ForegroundWindow& window, IPointerSettings& pointer, bool trace) {
+enum class SwitchResult {
+    Done,         // the mouse holds the profile and it is saved as the active one
+    NotSaved,     // the mouse holds the profile, but it could not be saved as the active one
+    Failed,       // the mouse may hold anything: the switch did not complete
+};
+
+// One switch, as `select N` and `apply` together do it, in a session of its own: under the data
+// directory's lock the slot becomes the active one in memory, the mouse is taken (waiting for
+// another n640ctl that writes to it, as `apply` does) and its state read afresh, the profile is
+// applied with the normal apply sequence, and only when the mouse took it are the profile and
+// ConfigInfo.cfg saved. Every outcome but Done comes after a message.
+SwitchResult Switch(CSession& watcher, int slot, const ForegroundWindow& window, IPointerSettings& pointer,
+                    bool trace) {
     const std::string what = "profile " + std::to_string(slot) + " for " + WindowText(window);
-    if (trace) s.err() << "trace " << s.clock().TickMs() << " switch " << slot << "\n" << std::flush;
-    CDirectoryLock lock;
-    if (lock.Acquire(s.DataDir(), 5000) != CDirectoryLock::Result::Locked) {
-        s.err() << "could not switch to " << what << ": the data directory is busy (" << lock.Error() << ")\n";
-        return false;
-    }
-    CProfileStore store(s.DataDir(), s.files(), s.notifier(), s.Language());
+    if (trace) watcher.err() << "trace " << watcher.clock().TickMs() << " switch " << slot << "\n" << std::flush;
+    CSession s(watcher.args(), watcher.out(), watcher.err(), watcher.clock());
+    const auto failed = [&](const std::string& why) {
+        s.err() << "could not switch to " << what << ": " << why << "\n" << std::flush;
+        return SwitchResult::Failed;
+    };
+    if (!s.LockDataDir()) return failed("the data directory was not available");
+    CSwitchNotifier notes(s.notifier());
+    CProfileStore store(s.DataDir(), s.files(), notes, s.Language());
     store.LoadSlots();
-    if (!store.SelectProfile(slot - 1)) {
-        s.err() << "could not switch to " << what << ": its profile file was not read\n";
-        return false;
-    }
-    CMacroLibrary library(s.DataDir(), s.files(), s.notifier(), s.Language(), s.clock());
-    if (!library.LoadMacroLibrary()) {
-        s.err() << "could not switch to " << what << ": the macro library was not read\n";
-        return false;
-    }
-    IHidEnumerator* hid = s.Hid();
-    if (hid == nullptr) return false;
-    std::unique_ptr<CFirstReportNote> noted;
-    if (trace) noted = std::make_unique<CFirstReportNote>(*hid, s);
-    CUSBDriver link(noted ? *noted : *hid, s.clock());
-    if (!link.Create() || !link.Open()) {
-        s.err() << "could not switch to " << what << ": the mouse was not found\n";
-        return false;
-    }
+    if (!store.SelectProfile(slot - 1)) return failed("its profile file was not read");
+    CMacroLibrary* library = s.Library();
+    if (library == nullptr) return failed("the macro library was not read");
+    s.SetWritesMouse();
+    bool noted = false;
+    if (trace && !s.ObserveReports(nullptr, [&] {
+            if (noted) return;
+            noted = true;
+            s.err() << "trace " << s.clock().TickMs() << " first-report\n" << std::flush;
+        }))
+        return failed("the mouse was not found");
+    CUSBDriver* link = s.OpenMouse();
+    if (link == nullptr) return failed("the mouse was not available");
     CHookState hook;
     CNoPoster poster;
     const ApplyOutcome outcome =
-        RunApply(ApplyData{store.Profile(), store.Assignments(), library}, ApplyPorts{link, hook, pointer, s.clock(), poster});
-    link.Close();
-    s.SaveSimulated();
+        RunApply(ApplyData{store.Profile(), store.Assignments(), *library}, ApplyPorts{*link, hook, pointer, s.clock(), poster});
+    link->Close();
+    const bool simSaved = s.SaveSimulated();
     if (outcome.kind != ApplyOutcome::Kind::Succeeded) {
-        s.err() << "could not switch to " << what << ": "
-                << (outcome.failure ? Utf8(ApplyFailureText(*outcome.failure)) : std::string("the apply was stopped\n"));
-        PrintLinkError(s, link);
-        return false;
+        const std::string why = outcome.failure ? ApplyFailureLine(*outcome.failure) : std::string("the apply was stopped\n");
+        s.err() << "could not switch to " << what << ": " << why;
+        PrintLinkError(s, *link);
+        return SwitchResult::Failed;
     }
-    if (!store.SaveActiveProfile()) {
-        s.err() << WriteFailureText(s, store.FailedFile(), store.FailedStatus()) << "\n";
-        return false;
+    if (!simSaved) return failed("the simulated mouse's new state was not saved");
+    notes.Mute(true);
+    const bool saved = store.SaveActiveProfile();
+    notes.Mute(false);
+    if (!saved) {
+        s.err() << "switched the mouse to " << what << ", but could not save it as the active profile: "
+                << WriteFailureText(s, store.FailedFile(), store.FailedStatus()) << "\n"
+                << std::flush;
+        return SwitchResult::NotSaved;
     }
     s.out() << "switched to " << what << "\n" << std::flush;
-    return true;
+    return SwitchResult::Done;
+}
+
+// One watcher per mouse: two would both apply every switch. The lock is a file in the user's
+// runtime folder named after the mouse: the simulated mouse's state file, or the real mice (one
+// watcher follows them all). Held until the process ends. False after a message.
+bool LockWatchedMouse(CSession& s, CDirectoryLock& lock) {
+    std::string key = "hidraw";
+    const std::string& device = s.args().device;
+    if (device == "sim" || device.rfind("sim:", 0) == 0) {
+        std::error_code ec;
+        const fs::path state = fs::weakly_canonical(fs::absolute(s.SimStateFile(), ec), ec);
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "sim-%016llx",
+                      static_cast<unsigned long long>(std::hash<std::string>{}(state.string())));
+        key = hex;
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const fs::path dir = runtime != nullptr && *runtime == '/' ? fs::path(runtime) : fs::temp_directory_path();
+    const fs::path file = dir / ("n640ctl-watch-" + std::to_string(::getuid()) + "-" + key + ".lock");
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    switch (lock.AcquireFile(file, 0)) {
+    case CDirectoryLock::Result::Locked: return true;
+    case CDirectoryLock::Result::Busy:
+        s.err() << "n640ctl watch: another n640ctl watch already follows the program in front for this mouse ("
+                << EscapeForTerminal(key == "hidraw" ? std::string("--device ") + device : s.SimStateFile().string())
+                << "); stop it first (Ctrl+C, or systemctl --user stop n640ctl-watch)\n";
+        return false;
+    case CDirectoryLock::Result::Failed: break;
+    }
+    s.err() << "n640ctl watch: cannot lock " << Quoted(file) << ": " << lock.Error() << "\n";
+    return false;
+}
+
+void SayFollowing(CSession& s, const fs::path& file, const CAppSwitcher& switcher) {
+    if (!switcher.Rules().Following()) {
+        s.err() << "following the program in front is off (follow = off in " << Quoted(file)
+                << "): nothing is switched until that line says follow = on or is removed; the file is read again "
+                   "at the next window change\n"
+                << std::flush;
+    } else if (!switcher.Rules().HasRules()) {
+        s.err() << "no rules in " << Quoted(file)
+                << " yet: nothing is switched until one is linked (n640ctl link N program NAME)\n"
+                << std::flush;
+    }
 }
 
 } // namespace
 
 int CmdWatch(CSession& s) {
     if (!s.EnsureDataDir()) return kExitFailure;
-    if (s.Hid() == nullptr) return kExitUsage;
+    // The device is checked at the start; each switch takes the mouse in a session of its own.
+    if (s.Hid() == nullptr) return s.HidStatus();
+    CDirectoryLock watching;
+    if (!LockWatchedMouse(s, watching)) return kExitFailure;
     CX11ActiveWindow x11;
     std::string error;
     if (!x11.Open(error)) {
@@ -305,28 +340,44 @@ int CmdWatch(CSession& s) {
     CSystemPointerSettings pointer(nullptr, &s.err());  // notes once that these are Windows settings
     const bool trace = std::getenv("N640_WATCH_TRACE") != nullptr;
 
-    // Ctrl+C and the service manager's stop end the loop between two switches.
+    // Ctrl+C, the service manager's stop and a closed terminal (or a reload) end the loop between
+    // two switches: a switch under way is finished first.
     sigset_t stops;
     sigemptyset(&stops);
     sigaddset(&stops, SIGINT);
     sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGHUP);
     sigprocmask(SIG_BLOCK, &stops, nullptr);
     const int signals = signalfd(-1, &stops, SFD_CLOEXEC);
 
-    s.err() << "following the program in front (rules: " << file.string() << "); Ctrl+C stops\n" << std::flush;
+    s.err() << "following the program in front (rules: " << EscapeForTerminal(file.string()) << "); Ctrl+C stops\n";
+    SayFollowing(s, file, switcher);
+    s.err() << std::flush;
+    // The slot this watcher last wrote to the mouse (0: none yet, or the last switch failed). It
+    // counts as the mouse's only while ConfigInfo.cfg still names it: a failed save leaves the
+    // mouse on another slot than the file, and another n640ctl may have selected one meanwhile.
+    int written = 0;
     bool changed = true;  // the window in front at the start counts as a change
     for (;;) {
         if (changed) {
             // The rules are read again when the file has changed since.
             const fs::file_time_type now = fs::last_write_time(file, ec);
             if (ec) {
-                if (rulesTime != fs::file_time_type()) switcher.SetRules(CAppProfiles());
+                if (rulesTime != fs::file_time_type()) {
+                    switcher.SetRules(CAppProfiles());
+                    SayFollowing(s, file, switcher);
+                }
                 rulesTime = fs::file_time_type();
             } else if (now != rulesTime) {
                 CAppProfiles fresh;
                 if (LoadRules(s, fresh)) {
                     ReportBadLines(s, file, fresh);
+                    const bool wasFollowing = switcher.Rules().Following();
                     switcher.SetRules(std::move(fresh));
+                    if (!switcher.Rules().Following() || wasFollowing != switcher.Rules().Following())
+                        SayFollowing(s, file, switcher);
+                    if (!wasFollowing && switcher.Rules().Following())
+                        s.err() << "following the program in front again (follow = on)\n" << std::flush;
                 }
                 rulesTime = now;
             }
@@ -335,8 +386,10 @@ int CmdWatch(CSession& s) {
             switcher.OnForeground(window, s.clock().TickMs());
             changed = false;
         }
-        if (const auto slot = switcher.Due(s.clock().TickMs(), ActiveSlot(s))) {
-            Switch(s, *slot, switcher.Waiting(), pointer, trace);
+        const int known = written != 0 && ActiveSlot(s) == written ? written : 0;
+        if (const auto slot = switcher.Due(s.clock().TickMs(), known)) {
+            const SwitchResult result = Switch(s, *slot, switcher.Waiting(), pointer, trace);
+            written = result == SwitchResult::Failed ? 0 : *slot;
             switcher.ApplyFinished();
         }
         changed = x11.TakeChanges();

@@ -202,7 +202,7 @@ int CmdApply(CSession& s) {
         return kExitFailure;
     }
     if (outcome.kind == ApplyOutcome::Kind::Failed) {
-        if (outcome.failure) s.err() << Utf8(ApplyFailureText(*outcome.failure));
+        if (outcome.failure) s.err() << ApplyFailureLine(*outcome.failure);
         PrintLinkError(s, *link);
         return kExitFailure;
     }

@@ -390,7 +390,8 @@ TEST_F(CliTest, FailingAndUnpluggedMouseSaveNothing) {
     Result r = Ctl("apply");
     unsetenv("N640_SIM_FAIL");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("write mousekey metix fail.\n"
+    // n640ctl's own words first, the driver's text beside them.
+    EXPECT_NE(r.err.find("the mouse did not take the buttons (the driver's message: write mousekey metix fail.)\n"
                          "the mouse did not take the report: set feature report: the simulated mouse refused it\n"),
               std::string::npos)
         << r.err;

@@ -14,6 +14,7 @@
 #include "cli/JsonOutput.h"
 #include "cli/ProfileText.h"
 #include "cli/Session.h"
+#include "cli/TerminalText.h"
 #include "cli/Update.h"
 #include "device/MemoryText.h"
 #include "config/ProfileSlot.h"
@@ -223,7 +224,7 @@ int CmdShow(CSession& s) {
             ProfileJson(s.out(), file.string(), std::nullopt, image, CProfileStore::OwnAssignments(image));
             return kExitOk;
         }
-        s.out() << "profile: " << file.string() << "\n"
+        s.out() << "profile: " << EscapeForTerminal(file.string()) << "\n"
                 << DescribeProfile(image, CProfileStore::OwnAssignments(image));
         return kExitOk;
     }
@@ -235,7 +236,7 @@ int CmdShow(CSession& s) {
                     store.Assignments());
         return kExitOk;
     }
-    s.out() << "profile: " << store.ProfilePath(store.ActiveSlot()).string() << " (active, profile "
+    s.out() << "profile: " << EscapeForTerminal(store.ProfilePath(store.ActiveSlot()).string()) << " (active, profile "
             << store.ActiveSlot() + 1 << ")\n"
             << DescribeProfile(store.Profile(), store.Assignments());
     return kExitOk;
@@ -598,7 +599,7 @@ int CmdMacrosList(CSession& s, CMacroLibrary& lib) {
     int count = 0;
     for (int c : categories) {
         for (const auto& entry : lib.ListCategory(c)) {
-            s.out() << Hex32(entry.id) << "  " << Utf8(entry.name) << "  [" << Utf8(GameCategoryButtonText(c)) << "]\n";
+            s.out() << Hex32(entry.id) << "  " << EscapeForTerminal(entry.name) << "  [" << Utf8(GameCategoryButtonText(c)) << "]\n";
             ++count;
         }
     }
@@ -628,7 +629,7 @@ int CmdMacrosShow(CSession& s, CMacroLibrary& lib) {
     const MacroRecord* record = NamedMacro(s, lib, status);
     if (record == nullptr) return status;
     const auto category = static_cast<int>(MacroCategory(record->id));
-    s.out() << "macro " << Hex32(record->id) << " \"" << Utf8(MacroName(*record)) << "\"  category " << category
+    s.out() << "macro " << Hex32(record->id) << " \"" << EscapeForTerminal(MacroName(*record)) << "\"  category " << category
             << " [" << Utf8(GameCategoryButtonText(category)) << "]\n";
     s.out() << "repeat: "
             << (record->repeatCount == kMacroSinglePress ? std::string("1 (single press)")

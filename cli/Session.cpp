@@ -11,6 +11,7 @@
 
 #include "cli/Help.h"
 #include "cli/ProfileText.h"
+#include "cli/TerminalText.h"
 #include "config/Seeding.h"
 #include "config/ProfileStore.h"
 #include "device/HidWrappers.h"
@@ -28,13 +29,13 @@ std::string Utf8(std::u16string_view text) { return Utf16ToUtf8(text); }
 
 int CCliNotifier::ShowInfo(std::u16string_view text, InfoButtons, bool) {
     ++count_;
-    err_ << Utf8(text) << "\n";
+    err_ << EscapeForTerminal(text) << "\n";
     return kInfoOk;
 }
 
 void CCliNotifier::ShowSystemInfo(std::u16string_view text, WindowRef) {
     ++count_;
-    err_ << Utf8(text) << "\n";
+    err_ << EscapeForTerminal(text) << "\n";
 }
 
 namespace {
@@ -111,16 +112,18 @@ const char* const kUdevRuleHint =
 // Calls back after every report sent through the handles it opens.
 class CReportObserver final : public CForwardingEnumerator {
 public:
-    CReportObserver(std::unique_ptr<IHidEnumerator> inner, std::function<void()> onReport)
-        : CForwardingEnumerator(std::move(inner)), onReport_(std::move(onReport)) {}
+    CReportObserver(std::unique_ptr<IHidEnumerator> inner, std::function<void()> onReport,
+                    std::function<void()> beforeReport)
+        : CForwardingEnumerator(std::move(inner)), onReport_(std::move(onReport)), beforeReport_(std::move(beforeReport)) {}
     std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override {
         auto handle = inner_->Open(path, access);
         if (!handle) return handle;
-        return std::make_unique<CReportCallbacks>(std::move(handle), nullptr, onReport_);
+        return std::make_unique<CReportCallbacks>(std::move(handle), beforeReport_, onReport_);
     }
 
 private:
     std::function<void()> onReport_;
+    std::function<void()> beforeReport_;
 };
 
 // How long a second writer waits for the mouse before it gives up: an apply takes seconds, so a
@@ -189,9 +192,9 @@ bool CSession::LockMouseNode(const std::string& node) {
     return false;
 }
 
-bool CSession::ObserveReports(std::function<void()> onReport) {
+bool CSession::ObserveReports(std::function<void()> onReport, std::function<void()> beforeReport) {
     if (link_ || Hid() == nullptr) return false;
-    hid_ = std::make_unique<CReportObserver>(std::move(hid_), std::move(onReport));
+    hid_ = std::make_unique<CReportObserver>(std::move(hid_), std::move(onReport), std::move(beforeReport));
     return true;
 }
 
@@ -535,6 +538,20 @@ void PrintLinkError(CSession& s, const CUSBDriver& link) {
     if (!reason.empty()) s.err() << "the mouse did not take the report: " << reason << "\n";
 }
 
+std::string ApplyFailureLine(ApplyFailure failure) {
+    const char* what = "the mouse did not take the profile";
+    switch (failure) {
+    case ApplyFailure::KeyMatrix: what = "the mouse did not take the buttons"; break;
+    case ApplyFailure::LedColour: what = "the mouse did not take the lighting colour"; break;
+    case ApplyFailure::Effect: what = "the mouse did not take the lighting effect"; break;
+    case ApplyFailure::CycleColours: what = "the mouse did not take the cycle colours"; break;
+    case ApplyFailure::DpiTable: what = "the mouse did not take the DPI levels"; break;
+    }
+    std::string legacy = Utf8(ApplyFailureText(failure));
+    while (!legacy.empty() && (legacy.back() == '\n' || legacy.back() == '\r')) legacy.pop_back();
+    return std::string(what) + " (the driver's message: " + legacy + ")\n";
+}
+
 bool CSession::SaveSimulated() {
     if (!sim_) return true;
     const fs::path state = SimStateFile();
@@ -569,7 +586,7 @@ std::optional<fs::path> ProfilePath(CSession& s, const std::string& operand, int
 
 std::string Quoted(const fs::path& p) {
     std::string text(1, '"');
-    text.append(p.string()).push_back('"');
+    text.append(EscapeForTerminal(p.string())).push_back('"');
     return text;
 }
 
@@ -590,7 +607,9 @@ bool ReadProfileFile(CSession& s, const fs::path& file, ProfileImage& image) {
         return false;
     }
     if (image.magic != kProfileMagic) {
-        s.err() << Utf8(FormatMessageText(text::kInvalidProfile, PathText(file))) << "\n";
+        // The driver's words for it, with the name quoted and the reason in plain words.
+        s.err() << Quoted(file) << " is an invaild Profile! (it does not start with a profile's mark: not a profile "
+                   "file, or a damaged one)\n";
         return false;
     }
     return true;
