@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "cli/CtlProcess_test.h"
@@ -57,6 +58,38 @@ TEST_F(AppCommandsTest, LinkUnlinkAndListEditTheFileInPlace) {
     EXPECT_EQ(r.err.substr(r.err.find("no rule")), "no rule for program other.exe\n");
     EXPECT_EQ(Ctl("unlink default").status, 0);
     EXPECT_EQ(Rules(), "oops\ntitle *Ed?tor* = 3\n");
+}
+
+TEST_F(AppCommandsTest, TextOfTheRulesFileIsEscapedOnTheTerminal) {
+    fs::create_directories(dir / "data");
+    // A rule and a bad line with an escape sequence, BEL, a lone CR, a C1 control, the
+    // right-to-left override and a byte that is no UTF-8.
+    {
+        std::ofstream rules(dir / "data" / "AppProfiles.ini", std::ios::binary);
+        rules << "title \x1B]0;owned\x07*\xC2\x9B\xE2\x80\xAE = 2\n"
+              << "junk \x1B[2J\rforged line\n"
+              << "\xFF\xFE = 3\n";
+    }
+    const auto clean = [](const std::string& text) {
+        for (const char* bad : {"\x1B", "\x07", "\r", "\xC2\x9B", "\xE2\x80\xAE", "\xFF"}) {
+            if (text.find(bad) != std::string::npos) return false;
+        }
+        return true;
+    };
+    Result r = Ctl("rules");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(clean(r.out) && clean(r.err)) << r.out << r.err;
+    EXPECT_NE(r.out.find("title \\e]0;owned\\x07*\\u009B\\u202E -> profile 2"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(":2: no \"= SLOT\" (kept as it is): junk \\e[2J\\rforged line\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(":3: not UTF-8 text (kept as it is): \\xFF\\xFE = 3\n"), std::string::npos) << r.err;
+    // link reports the same lines, and unlink names the pattern it was given the same way.
+    r = Ctl("link 4 program x.exe");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(clean(r.err)) << r.err;
+    EXPECT_NE(r.err.find("junk \\e[2J\\rforged line"), std::string::npos) << r.err;
+    r = Ctl("unlink title \"$(printf 'a\\033[1mb')\"");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no rule for title a\\e[1mb\n"), std::string::npos) << r.err;
 }
 
 TEST_F(AppCommandsTest, UsageErrorsChangeNothing) {

@@ -454,9 +454,9 @@ int CmdSet(CSession& s) {
         std::copy(assignments.begin(), assignments.end(), std::begin(info->slots[slot].macroIds));
         if (!WriteFile(s, infoPath, info.get(), sizeof *info)) return kExitFailure;
     }
-    s.out() << "set " << w[2];
-    for (size_t i = 3; i < w.size(); ++i) s.out() << " " << w[i];
-    s.out() << " in " << file.string() << "\n";
+    s.out() << "set " << EscapeForTerminal(w[2]);
+    for (size_t i = 3; i < w.size(); ++i) s.out() << " " << EscapeForTerminal(w[i]);
+    s.out() << " in " << EscapeForTerminal(file.string()) << "\n";
     return kExitOk;
 }
 
