@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -104,6 +106,33 @@ TEST_F(AppCommandsTest, UsageErrorsChangeNothing) {
             << r.err;
     }
     EXPECT_FALSE(fs::exists(dir / "data" / "AppProfiles.ini") && !Rules().empty());
+}
+
+TEST_F(AppCommandsTest, WatchEndsWithTheDocumentedStatusForAnUnusableDevice) {
+    fs::create_directories(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    struct Case {
+        std::string args, env;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"--device sim:/dev/zero watch", "", 1, "is not a regular file"},
+        {"--device sim:'" + (dir / "folder").string() + "' watch", "", 1, "is not a regular file"},
+        {"--device sim:'" + (dir / "fifo").string() + "' watch", "", 1, "is not a regular file"},
+        {"--device sim watch", "env N640_SIM_FAIL=bogus", 1, "N640_SIM_FAIL names no command"},
+        {"--device bogus watch", "", 2, "unknown device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        // Like apply: the same device gives the same status.
+        const Result watch = Ctl(c.args, c.env);
+        EXPECT_EQ(watch.status, c.status) << watch.err;
+        EXPECT_NE(watch.err.find(c.err), std::string::npos) << watch.err;
+        std::string apply = c.args;
+        apply.replace(apply.rfind("watch"), 5, "apply");
+        EXPECT_EQ(Ctl(apply, c.env).status, c.status);
+    }
 }
 
 TEST_F(AppCommandsTest, WatchWithoutAnXDisplaySaysSo) {

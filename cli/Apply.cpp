@@ -171,7 +171,9 @@ int CmdApply(CSession& s) {
     const ApplyData data{profile, assignments, *library};
     CProgressPrinter progress(s.out(), isatty(STDOUT_FILENO) != 0, CountApplyReports(data));
     s.SetWritesMouse();
-    if (!s.ObserveReports([&progress] { progress.ReportSent(); })) return kExitFailure;
+    // An unknown device is a usage error, as for every command that takes the mouse.
+    if (!s.ObserveReports([&progress] { progress.ReportSent(); }))
+        return s.HidStatus() == kExitUsage ? kExitUsage : kExitFailure;
     CUSBDriver* link = s.OpenMouse();
     if (link == nullptr) return kExitFailure;
 
