@@ -51,14 +51,16 @@ void ReportBadLines(CSession& s, const fs::path& file, const CAppProfiles& rules
     }
 }
 
-// Reads AppProfiles.ini of the data directory; false after a message.
-bool LoadRules(CSession& s, CAppProfiles& rules) {
+// Reads AppProfiles.ini of the data directory; false after a message. maxBytes above the cap
+// only for a change that shrinks the file.
+bool LoadRules(CSession& s, CAppProfiles& rules, size_t maxBytes = kAppProfilesMaxBytes) {
     const fs::path file = CAppProfiles::PathIn(s.DataDir());
-    switch (CAppProfiles::Load(s.files(), file, rules)) {
+    switch (CAppProfiles::Load(s.files(), file, rules, maxBytes)) {
     case CAppProfiles::LoadResult::Ok:
     case CAppProfiles::LoadResult::Missing: return true;
     case CAppProfiles::LoadResult::TooLarge:
-        s.err() << "cannot read " << Quoted(file) << ": larger than " << kAppProfilesMaxBytes / 1024 << " KiB\n";
+        s.err() << "cannot read " << Quoted(file) << ": larger than " << maxBytes / 1024
+                << " KiB; n640ctl unlink still removes rules from it, or shorten it in a text editor\n";
         return false;
     case CAppProfiles::LoadResult::Failed: break;
     }
@@ -66,11 +68,15 @@ bool LoadRules(CSession& s, CAppProfiles& rules) {
     return false;
 }
 
+// How large a file unlink still reads to shrink it.
+constexpr size_t kShrinkMaxBytes = 64 * kAppProfilesMaxBytes;
+
 // "program NAME", "title PATTERN" or "default" from the words at index at.
 struct RuleWords {
     bool isDefault = false;
     AppRuleKind kind = AppRuleKind::Program;
     std::u16string pattern;
+    bool utf8 = true;  // the NAME or PATTERN was UTF-8 text
 };
 
 std::optional<RuleWords> ParseRuleWords(const std::vector<std::string>& w, size_t at) {
@@ -82,21 +88,34 @@ std::optional<RuleWords> ParseRuleWords(const std::vector<std::string>& w, size_
     if (w.size() != at + 2 || (w[at] != "program" && w[at] != "title")) return std::nullopt;
     r.kind = w[at] == "program" ? AppRuleKind::Program : AppRuleKind::Title;
     r.pattern = Utf8ToUtf16(w[at + 1]);
+    r.utf8 = Utf16ToUtf8(r.pattern) == w[at + 1];
     return r;
 }
 
-// A read-modify-write of AppProfiles.ini under the data directory's lock.
+// A read-modify-write of AppProfiles.ini under the data directory's lock. change edits the rules
+// and puts what it did into said, which is printed only once the file is written; a change that
+// would take the file past the cap is refused. unlink (shrink) also reads a file over the cap.
 template <class Change>
-int EditRules(CSession& s, Change change) {
+int EditRules(CSession& s, const char* command, bool shrink, Change change) {
     if (!s.EnsureDataDir() || !s.LockDataDir()) return kExitFailure;
     CAppProfiles rules;
-    if (!LoadRules(s, rules)) return kExitFailure;
-    const int status = change(rules);
-    if (status != kExitOk) return status;
+    if (!LoadRules(s, rules, shrink ? kShrinkMaxBytes : kAppProfilesMaxBytes)) return kExitFailure;
     const fs::path file = CAppProfiles::PathIn(s.DataDir());
+    const size_t before = rules.Text().size();
+    std::string said;
+    const int status = change(rules, said);
+    if (status != kExitOk) return status;
     const std::string text = rules.Text();
+    if (text.size() > kAppProfilesMaxBytes && text.size() > before) {
+        s.err() << "n640ctl " << command << ": " << Quoted(file) << " would grow past " << kAppProfilesMaxBytes / 1024
+                << " KiB; remove rules first (n640ctl unlink); the file was left as it was\n";
+        return kExitFailure;
+    }
+    if (rules.WasUtf16()) s.err() << Quoted(file) << " was UTF-16 text: it is written back as UTF-8\n";
     if (!WriteFile(s, file, text.data(), text.size())) return kExitFailure;
-    ReportBadLines(s, file, rules);
+    s.out() << said;
+    // The lines as the file now holds them.
+    ReportBadLines(s, file, CAppProfiles::Parse(text));
     return kExitOk;
 }
 
@@ -126,10 +145,11 @@ int CmdLink(CSession& s) {
     if (slot == 0) return UsageError(s, "link", "N is 1..5");
     const auto what = ParseRuleWords(w, 2);
     if (!what) return UsageError(s, "link", "needs N and program NAME, title PATTERN or default");
-    return EditRules(s, [&](CAppProfiles& rules) {
+    if (!what->utf8) return UsageError(s, "link", "a program name or title pattern must be UTF-8 text");
+    return EditRules(s, "link", false, [&](CAppProfiles& rules, std::string& said) {
         if (what->isDefault) {
             rules.SetDefault(slot);
-            s.out() << "profile " << slot << " is used when no rule matches\n";
+            said = "profile " + std::to_string(slot) + " is used when no rule matches\n";
             return kExitOk;
         }
         if (!rules.Link(what->kind, what->pattern, slot)) {
@@ -137,7 +157,7 @@ int CmdLink(CSession& s) {
         }
         const AppRule shown{what->kind, what->kind == AppRuleKind::Program ? ProgramFileName(what->pattern) : what->pattern,
                             slot};
-        s.out() << RuleText(shown) << " -> profile " << slot << "\n";
+        said = RuleText(shown) + " -> profile " + std::to_string(slot) + "\n";
         return kExitOk;
     });
 }
@@ -145,19 +165,20 @@ int CmdLink(CSession& s) {
 int CmdUnlink(CSession& s) {
     const auto what = ParseRuleWords(s.args().words, 1);
     if (!what) return UsageError(s, "unlink", "needs program NAME, title PATTERN or default");
-    return EditRules(s, [&](CAppProfiles& rules) {
+    if (!what->utf8) return UsageError(s, "unlink", "a program name or title pattern must be UTF-8 text");
+    return EditRules(s, "unlink", true, [&](CAppProfiles& rules, std::string& said) {
         if (what->isDefault) {
             const bool had = rules.DefaultSlot().has_value();
             rules.SetDefault(std::nullopt);
-            s.out() << (had ? "no default profile any more\n" : "there was no default profile\n");
+            said = had ? "no default profile any more\n" : "there was no default profile\n";
             return kExitOk;
         }
+        const char* kind = what->kind == AppRuleKind::Program ? "program " : "title ";
         if (rules.Unlink(what->kind, what->pattern) == 0) {
-            s.err() << "no rule for " << (what->kind == AppRuleKind::Program ? "program " : "title ")
-                    << EscapeForTerminal(what->pattern) << "\n";
+            s.err() << "no rule for " << kind << EscapeForTerminal(what->pattern) << "\n";
             return kExitFailure;
         }
-        s.out() << "unlinked " << (what->kind == AppRuleKind::Program ? "program " : "title ") << EscapeForTerminal(what->pattern) << "\n";
+        said = "unlinked " + std::string(kind) + EscapeForTerminal(what->pattern) + "\n";
         return kExitOk;
     });
 }

@@ -617,9 +617,16 @@ bool ReadProfileFile(CSession& s, const fs::path& file, ProfileImage& image) {
 
 std::string WriteFailureText(CSession& s, const fs::path& file, Failure status) {
     std::string text = "cannot write " + Quoted(file) + ": ";
-    text += status == Failure::AccessDenied ? "access denied"
-            : status == Failure::NotFound   ? "the folder does not exist"
-                                               : "the write failed";
+    std::error_code ec;
+    // A write goes through a link to its target: a link whose target's folder is missing is named.
+    const bool link = fs::symlink_status(file, ec).type() == fs::file_type::symlink;
+    if (status == Failure::NotFound && link) {
+        text += "it is a link to " + Quoted(fs::read_symlink(file, ec)) + ", which cannot be made (its folder does not exist)";
+    } else {
+        text += status == Failure::AccessDenied ? "access denied"
+                : status == Failure::NotFound   ? "the folder does not exist"
+                                                   : "the write failed";
+    }
     const std::string reason = s.files().LastError();
     if (!reason.empty()) text += " (" + reason + ")";
     return text;

@@ -109,6 +109,21 @@ bool IsDesktopWindowClass(std::u16string_view windowClass) {
 // ---- the file -------------------------------------------------------------------------------
 
 CAppProfiles CAppProfiles::Parse(std::string_view bytes) {
+    if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
+        const bool little = bytes[0] == '\xFF';
+        std::u16string text;
+        text.reserve(bytes.size() / 2);
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            const auto lo = static_cast<uint8_t>(bytes[little ? i : i + 1]);
+            const auto hi = static_cast<uint8_t>(bytes[little ? i + 1 : i]);
+            text.push_back(static_cast<char16_t>(lo | (hi << 8)));
+        }
+        // An odd last byte is half a character: it stands for the replacement character.
+        if (bytes.size() % 2 != 0) text.push_back(u'\xFFFD');
+        CAppProfiles result = Parse(std::string(kBom) + Utf16ToUtf8(text));
+        result.utf16_ = true;
+        return result;
+    }
     CAppProfiles result;
     if (bytes.substr(0, kBom.size()) == kBom) {
         result.bom_ = true;
@@ -173,6 +188,7 @@ CAppProfiles CAppProfiles::Parse(std::string_view bytes) {
         const std::string_view left = Trim(text.substr(0, eq));
         if (WordIs(left, "default")) {
             if (result.DefaultSlot()) {
+                line.secondDefault = true;
                 bad("a second default");
                 continue;
             }
@@ -230,14 +246,15 @@ std::filesystem::path CAppProfiles::PathIn(const std::filesystem::path& dataDir)
     return dataDir / std::string(kAppProfilesFileName);
 }
 
-CAppProfiles::LoadResult CAppProfiles::Load(IFiles& files, const std::filesystem::path& file, CAppProfiles& out) {
+CAppProfiles::LoadResult CAppProfiles::Load(IFiles& files, const std::filesystem::path& file, CAppProfiles& out,
+                                            size_t maxBytes) {
     out = CAppProfiles();
-    std::string bytes(kAppProfilesMaxBytes + 1, '\0');
+    std::string bytes(maxBytes + 1, '\0');
     size_t got = 0;
     const Failure status = files.Read(file, bytes.data(), bytes.size(), &got);
     if (status == Failure::NotFound) return LoadResult::Missing;
     if (status != Failure::None) return LoadResult::Failed;
-    if (got > kAppProfilesMaxBytes) return LoadResult::TooLarge;
+    if (got > maxBytes) return LoadResult::TooLarge;
     bytes.resize(got);
     out = Parse(bytes);
     return LoadResult::Ok;
@@ -341,7 +358,7 @@ bool CAppProfiles::SetDefault(std::optional<int> slot) {
     if (slot && (*slot < 1 || *slot > 5)) return false;
     const auto it = std::find_if(lines_.begin(), lines_.end(), [](const Line& l) { return l.kind == Line::Kind::Default; });
     if (!slot) {
-        if (it != lines_.end()) lines_.erase(it);
+        std::erase_if(lines_, [](const Line& l) { return l.kind == Line::Kind::Default || l.secondDefault; });
         return true;
     }
     if (it != lines_.end()) {
