@@ -48,6 +48,7 @@ const char* const kMainFooter =
 
 const char* const kMainEnd =
     "  N640_SIM_UNPLUG_AFTER=N     the mouse is unplugged after N reports\n"
+    "  N640_SIM_SLOW_MS=N          every report takes N ms more (1..10000), to try Ctrl+C late in an apply\n"
     "\n"
     "exit status:\n"
     "  0  done\n"

@@ -78,6 +78,22 @@ private:
     long long left_;
 };
 
+// A slow mouse: every report takes a while longer, to try what happens between two reports.
+class CSlowReports final : public CForwardingEnumerator {
+public:
+    CSlowReports(std::unique_ptr<IHidEnumerator> inner, IClock& clock, uint32_t ms)
+        : CForwardingEnumerator(std::move(inner)), clock_(clock), ms_(ms) {}
+    std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override {
+        auto handle = inner_->Open(path, access);
+        if (!handle) return handle;
+        return std::make_unique<CReportCallbacks>(std::move(handle), [this] { clock_.Sleep(ms_); }, nullptr);
+    }
+
+private:
+    IClock& clock_;
+    uint32_t ms_;
+};
+
 // Notes the interface the link opened for writing, so that the mouse can be locked, and why the
 // interfaces that could not be looked at could not, for the message when no mouse is found.
 class CNoteOpened final : public CForwardingEnumerator {
@@ -212,6 +228,14 @@ bool CSession::ApplySimFaults() {
         unplugAfter_ = reports ? *reports : 0;
         if (unplugAfter_ <= 0) {
             err_ << "N640_SIM_UNPLUG_AFTER=" << after << " is not a number of reports (a whole number from 1)\n";
+            return false;
+        }
+    }
+    if (const char* slow = std::getenv("N640_SIM_SLOW_MS"); slow != nullptr && *slow != '\0') {
+        const auto ms = ParseNumber(slow, 1, 10000);
+        slowMs_ = ms ? *ms : 0;
+        if (slowMs_ <= 0) {
+            err_ << "N640_SIM_SLOW_MS=" << slow << " is not a number of milliseconds (1..10000)\n";
             return false;
         }
     }
@@ -464,6 +488,7 @@ IHidEnumerator* CSession::Hid() {
         }
         hid_ = std::make_unique<CSimHidEnumerator>(*sim_);
         if (unplugAfter_ > 0) hid_ = std::make_unique<CUnplugAfter>(std::move(hid_), *sim_, unplugAfter_);
+        if (slowMs_ > 0) hid_ = std::make_unique<CSlowReports>(std::move(hid_), clock_, static_cast<uint32_t>(slowMs_));
     } else if (d == "auto") {
         auto noted = std::make_unique<CNoteOpened>(std::make_unique<CHidrawEnumerator>());
         openedNode_ = &noted->opened;

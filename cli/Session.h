@@ -116,6 +116,7 @@ private:
     // a command fail, N640_SIM_UNPLUG_AFTER=N unplugs the mouse after N reports.
     bool ApplySimFaults();
     long long unplugAfter_ = 0;
+    long long slowMs_ = 0;
     bool LockMouseNode(const std::string& node);
     bool writesMouse_ = false;
     bool queriesMouse_ = false;
