@@ -36,6 +36,9 @@ inline constexpr size_t kAppProfilesMaxBytes = 256 * 1024;
 inline constexpr std::u16string_view kDriverExeName = u"N640Driver.exe";
 // A target must stay in front this long before the profile follows it.
 inline constexpr uint64_t kAppSwitchDebounceMs = 300;
+// Title rules look at no more than this many UTF-16 units of a title (a window reader keeps up to
+// 64 KiB of it).
+inline constexpr size_t kTitleMatchMaxChars = 64 * 1024;
 
 enum class AppRuleKind { Program, Title };
 
@@ -53,7 +56,8 @@ struct AppProfilesBadLine {
 };
 
 // Whether pattern matches the whole text: * any run of characters (also none), ? exactly one
-// character; letters compare without case. Works on code points, in time O(|text|·|pattern|).
+// character; letters compare without case. Works on code points in one pass over the text, in
+// |text| · (|pattern| / 64 + 1) word operations whatever the pattern (no backtracking).
 bool MatchTitlePattern(std::u16string_view pattern, std::u16string_view text);
 // Program names compare without case (ASCII, Latin-1, Greek and Cyrillic letters).
 bool SameProgramName(std::u16string_view a, std::u16string_view b);

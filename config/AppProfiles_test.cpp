@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "config/TitlePatternReference.h"
 #include "platform/Text.h"
 #include "testing/MemoryFiles.h"
 #include "testing/TempDir.h"
@@ -43,6 +46,29 @@ TEST(AppProfilesPattern, StarsQuestionMarksAndCase) {
         EXPECT_EQ(MatchTitlePattern(c.pattern, c.text), c.match)
             << std::string(c.pattern.begin(), c.pattern.end()) << " / " << std::string(c.text.begin(), c.text.end());
     }
+}
+
+// Random patterns and titles over a few letters, * and ?, where backtracking matchers go wrong or
+// slow: the matcher agrees with the plain table everywhere.
+TEST(AppProfilesPattern, AgreesWithThePlainTableOnRandomPatterns) {
+    std::mt19937 random(640);
+    const std::u16string alphabet = u"aAb\u00E9\u00C9?**";
+    const auto word = [&](size_t most, bool wild) {
+        std::u16string w(random() % (most + 1), u'a');
+        for (char16_t& c : w) c = alphabet[random() % (wild ? alphabet.size() : 5)];
+        return w;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::u16string pattern = word(i % 100 == 0 ? 200 : 12, true);
+        const std::u16string text = word(i % 100 == 0 ? 300 : 16, false);
+        ASSERT_EQ(MatchTitlePattern(pattern, text), testing::ReferenceMatch(pattern, text))
+            << Utf16ToUtf8(pattern) << " / " << Utf16ToUtf8(text);
+    }
+    // Past one word of states: a pattern of 2000 letters after a *.
+    const std::u16string longText = std::u16string(4000, u'a') + u"b";
+    EXPECT_TRUE(MatchTitlePattern(u"*" + std::u16string(1999, u'a') + u"b", longText));
+    EXPECT_FALSE(MatchTitlePattern(u"*" + std::u16string(1999, u'a') + u"c", longText));
+    EXPECT_TRUE(MatchTitlePattern(std::u16string(63, u'?') + u"*" + std::u16string(64, u'a') + u"b", longText));
 }
 
 TEST(AppProfilesFile, ReadsRulesAndReportsBadLinesWithTheirNumbers) {
