@@ -263,7 +263,7 @@ SwitchResult Switch(CSession& watcher, int slot, const ForegroundWindow& window,
             noted = true;
             s.err() << "trace " << s.clock().TickMs() << " first-report\n" << std::flush;
         }))
-        return failed("the mouse was not found");
+        return failed("the mouse was not available");
     CUSBDriver* link = s.OpenMouse();
     if (link == nullptr) return failed("the mouse was not available");
     CHookState hook;
