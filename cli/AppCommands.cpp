@@ -192,26 +192,6 @@ public:
     bool Post(WindowRef, uint32_t, uintptr_t, intptr_t) override { return true; }
 };
 
-// The profile store of a switch tells a failed save in the words of the driver's box; the
-// watcher says it in its own. Everything else the store reports goes to standard error.
-class CSwitchNotifier final : public INotifier {
-public:
-    explicit CSwitchNotifier(INotifier& inner) : inner_(inner) {}
-    int ShowInfo(std::u16string_view text, InfoButtons buttons, bool countdown) override {
-        return muted_ ? kInfoOk : inner_.ShowInfo(text, buttons, countdown);
-    }
-    void ShowSystemInfo(std::u16string_view text, WindowRef owner) override {
-        if (!muted_) inner_.ShowSystemInfo(text, owner);
-    }
-    using INotifier::ShowInfo;
-    using INotifier::ShowSystemInfo;
-    void Mute(bool muted) { muted_ = muted; }
-
-private:
-    INotifier& inner_;
-    bool muted_ = false;
-};
-
 // The active slot (1..5) of ConfigInfo.cfg; 0 when none is.
 int ActiveSlot(CSession& s) {
     ConfigInfo table;
@@ -250,9 +230,7 @@ SwitchResult Switch(CSession& watcher, int slot, const ForegroundWindow& window,
         return SwitchResult::Failed;
     };
     if (!s.LockDataDir()) return failed("the data directory was not available");
-    CSwitchNotifier notes(s.notifier());
-    CProfileStore store(s.DataDir(), s.files(), notes, s.Language());
-    store.LoadSlots();
+    CProfileStore& store = s.Store();
     if (!store.SelectProfile(slot - 1)) return failed("its profile file was not read");
     CMacroLibrary* library = s.Library();
     if (library == nullptr) return failed("the macro library was not read");
@@ -279,10 +257,7 @@ SwitchResult Switch(CSession& watcher, int slot, const ForegroundWindow& window,
         return SwitchResult::Failed;
     }
     if (!simSaved) return failed("the simulated mouse's new state was not saved");
-    notes.Mute(true);
-    const bool saved = store.SaveActiveProfile();
-    notes.Mute(false);
-    if (!saved) {
+    if (!s.SaveActiveProfile()) {
         s.err() << "switched the mouse to " << what << ", but could not save it as the active profile: "
                 << WriteFailureText(s, store.FailedFile(), store.FailedStatus()) << "\n"
                 << std::flush;

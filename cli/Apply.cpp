@@ -266,7 +266,7 @@ int CmdApply(CSession& s) {
         return kExitFailure;
     }
     // As the driver does after the mouse took the profile: the profile file and ConfigInfo.cfg.
-    if (source.fromStore && !s.Store().SaveActiveProfile()) {
+    if (source.fromStore && !s.SaveActiveProfile()) {
         s.err() << WriteFailureText(s, s.Store().FailedFile(), s.Store().FailedStatus()) << "\n";
         return kExitFailure;
     }

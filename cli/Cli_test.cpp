@@ -431,10 +431,16 @@ TEST_F(CliTest, ReadOnlyDataDirectoryKeepsItsFiles) {
     if (!MakeReadOnly(profileDir, true)) GTEST_SKIP() << "no way to make a folder read-only for this user here";
     const Result set = Ctl("set 1 rate 125");
     const Result apply = Ctl("apply");
+    const Result select = Ctl("select 2");
     MakeReadOnly(profileDir, false);
     EXPECT_EQ(set.status, 1);
     EXPECT_NE(set.err.find("cannot write"), std::string::npos) << set.err;
     EXPECT_EQ(apply.status, 1) << apply.err;  // the mouse took it, but saving failed: reported
+    // In n640ctl's words, not the Windows driver's.
+    EXPECT_NE(apply.err.find("cannot write"), std::string::npos) << apply.err;
+    EXPECT_EQ(apply.err.find("administrator"), std::string::npos) << apply.err;
+    EXPECT_EQ(select.status, 1);
+    EXPECT_EQ(select.err.find("administrator"), std::string::npos) << select.err;
     EXPECT_EQ(ReadAll(profileDir / "Profile1.cfg"), before);
     EXPECT_EQ(ReadAll(profileDir / "ConfigInfo.cfg"), config);
 }

@@ -512,11 +512,12 @@ int CmdSelect(CSession& s) {
     if (!s.EnsureDataDir() || !s.LockDataDir()) return kExitFailure;
     CProfileStore& store = s.Store();
     if (!store.SelectProfile(static_cast<int>(*n) - 1)) return Fail(s, "profile " + w[1] + " was not selected");
-    if (!store.SaveActiveProfile()) {
+    if (!s.SaveActiveProfile()) {
         return Fail(s, WriteFailureText(s, store.FailedFile(), store.FailedStatus()) + "; profile " + w[1] +
                            " was not selected");
     }
-    s.out() << "profile " << *n << " is active: " << store.ProfilePath(store.ActiveSlot()).string() << "\n";
+    s.out() << "profile " << *n << " is active: " << EscapeForTerminal(store.ProfilePath(store.ActiveSlot()).string())
+            << "\n";
     return kExitOk;
 }
 
@@ -789,14 +790,14 @@ int CmdLang(CSession& s) {
         doc.LoadBytes(bytes);
         const std::u16string value = LookupText(doc, u"config", Utf8ToUtf16(w[3]));
         if (value.empty()) return Fail(s, "no text for (config, " + w[3] + ") in " + Quoted(w[2]));
-        s.out() << Utf8(value) << "\n";
+        s.out() << EscapeForTerminal(value) << "\n";
         return kExitOk;
     }
     if (w[1] != "check") return Usage(s, "lang", "unknown subcommand \"" + w[1] + "\"");
     int status = kExitOk;
     for (size_t f = 2; f < w.size(); ++f) {
         const fs::path file(w[f]);
-        s.out() << file.string() << ":\n";
+        s.out() << EscapeForTerminal(file.string()) << ":\n";
         std::string bytes;
         std::u16string error;
         if (!ReadFileBytes(file, bytes, error)) {
@@ -827,7 +828,7 @@ int CmdLang(CSession& s) {
         if (notes.find('(') != std::string::npos || !doc.WellFormed()) {
             std::stringstream lines(notes);
             std::string line;
-            while (std::getline(lines, line)) s.out() << "  reader: " << line << "\n";
+            while (std::getline(lines, line)) s.out() << "  reader: " << EscapeForTerminal(line) << "\n";
         }
         s.out() << missingLines;
     }

@@ -28,12 +28,14 @@ namespace fs = std::filesystem;
 std::string Utf8(std::u16string_view text) { return Utf16ToUtf8(text); }
 
 int CCliNotifier::ShowInfo(std::u16string_view text, InfoButtons, bool) {
+    if (muted_) return kInfoOk;
     ++count_;
     err_ << EscapeForTerminal(text) << "\n";
     return kInfoOk;
 }
 
 void CCliNotifier::ShowSystemInfo(std::u16string_view text, WindowRef) {
+    if (muted_) return;
     ++count_;
     err_ << EscapeForTerminal(text) << "\n";
 }
@@ -433,6 +435,14 @@ CProfileStore& CSession::Store() {
         store_->LoadSlots();
     }
     return *store_;
+}
+
+bool CSession::SaveActiveProfile() {
+    CProfileStore& store = Store();
+    notifier_.Mute(true);
+    const bool saved = store.SaveActiveProfile();
+    notifier_.Mute(false);
+    return saved;
 }
 
 CMacroLibrary* CSession::Library() {

@@ -35,10 +35,13 @@ public:
     using INotifier::ShowInfo;
     using INotifier::ShowSystemInfo;
     int Count() const { return count_; }
+    // While muted, nothing is printed (nor counted).
+    void Mute(bool muted) { muted_ = muted; }
 
 private:
     std::ostream& err_;
     int count_ = 0;
+    bool muted_ = false;
 };
 
 class CSession {
@@ -72,6 +75,10 @@ public:
 
     // The store over the data directory, with its slots loaded (the active profile in memory).
     CProfileStore& Store();
+    // Saves the active profile and ConfigInfo.cfg of Store(). The store's own words for a failed
+    // save are the Windows driver's ("run the driver as administrator"): they are left out, and
+    // the caller says it with WriteFailureText.
+    bool SaveActiveProfile();
     // The macro library: --macros FILE when given, else the data directory's Macro.cfg.
     CMacroLibrary* Library();
 
