@@ -252,7 +252,7 @@ int CmdNew(CSession& s) {
     const fs::path& file = *path;
     if (DataDirExists(s) && !s.LockDataDir()) return kExitFailure;
     if (!WriteFile(s, file, image.get(), sizeof *image)) return kExitFailure;
-    s.out() << "wrote the factory default profile to " << file.string() << "\n";
+    s.out() << "wrote the factory default profile to " << EscapeForTerminal(file.string()) << "\n";
     return kExitOk;
 }
 
@@ -490,7 +490,7 @@ int CmdSlots(CSession& s) {
     }
     for (int slot = 0; slot < kSlotCount; ++slot) {
         const ProfileSlot& p = store.Slots().slots[slot];
-        s.out() << (slot == store.ActiveSlot() ? "* " : "  ") << slot + 1 << "  " << store.ProfilePath(slot).string();
+        s.out() << (slot == store.ActiveSlot() ? "* " : "  ") << slot + 1 << "  " << EscapeForTerminal(store.ProfilePath(slot).string());
         if (p.magic != kSlotMagic) s.out() << "  (slot not valid)";
         bool anyMacro = false;
         for (int i = 0; i < kInputCount; ++i) {
@@ -732,11 +732,11 @@ int CmdSim(CSession& s) {
         if (w.size() == 2 && s.DefaultSimState() && !s.EnsureDataDir()) return kExitFailure;
         if (!s.LockSimState(state)) return kExitFailure;
         if (!mouse.SaveFile(state.string())) return Fail(s, "cannot write " + Quoted(state));
-        s.out() << "the simulated mouse in " << state.string() << " holds its factory memory\n";
+        s.out() << "the simulated mouse in " << EscapeForTerminal(state.string()) << " holds its factory memory\n";
         return kExitOk;
     }
     if (!fs::exists(state, ec)) {
-        s.err() << "no simulated mouse state in " << state.string() << "; showing the factory memory\n";
+        s.err() << "no simulated mouse state in " << EscapeForTerminal(state.string()) << "; showing the factory memory\n";
     } else if (!mouse.LoadFile(state.string())) {
         return Fail(s, Quoted(state) + " is not a simulated mouse's state file");
     }
