@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 #include "cli/Args.h"
 #include "cli/Commands.h"
@@ -46,22 +47,32 @@ int TerminalColumns() {
 std::string ProgressLine(int percent, size_t sent, size_t reports, double seconds, int columns) {
     constexpr int kBarWidth = 24;
     constexpr int kBarMin = 8;
+    constexpr std::string_view kHead = "writing to the mouse [";
     char tail[96];
     std::snprintf(tail, sizeof tail, "] %3d%%  report %zu of %zu  %.1f s", percent, sent, reports, seconds);
-    const std::string head = "writing to the mouse [";
+    char shortTail[64];
+    std::snprintf(shortTail, sizeof shortTail, "%d%% %zu/%zu %.1f s", percent, sent, reports, seconds);
     const int room = columns > 0 ? columns - 1 : 1 << 16;
-    const int fixed = static_cast<int>(head.size() + std::strlen(tail));
-    const auto bar = [&](int width) {
+    const auto appendBar = [&](std::string& text, int width) {
         const int filled = std::clamp(percent, 0, 100) * width / 100;
-        return std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(width - filled), ' ');
+        text.append(static_cast<size_t>(filled), '#');
+        text.append(static_cast<size_t>(width - filled), ' ');
     };
-    if (room - fixed >= kBarMin) return head + bar(std::min(kBarWidth, room - fixed)) + tail;
-    char shortText[64];
-    std::snprintf(shortText, sizeof shortText, "%d%% %zu/%zu %.1f s", percent, sent, reports, seconds);
-    std::string text = shortText;
-    if (room - static_cast<int>(text.size()) - 3 >= kBarMin) {
-        text = "[" + bar(std::min(kBarWidth, room - static_cast<int>(text.size()) - 3)) + "] " + text;
+    std::string text;
+    const int fixed = static_cast<int>(kHead.size() + std::strlen(tail));
+    if (room - fixed >= kBarMin) {
+        text.append(kHead);
+        appendBar(text, std::min(kBarWidth, room - fixed));
+        text.append(tail);
+        return text;
     }
+    const int shortBar = room - static_cast<int>(std::strlen(shortTail)) - 3;
+    if (shortBar >= kBarMin) {
+        text.push_back('[');
+        appendBar(text, std::min(kBarWidth, shortBar));
+        text.append("] ");
+    }
+    text.append(shortTail);
     if (static_cast<int>(text.size()) > room) text.resize(static_cast<size_t>(std::max(room, 0)));
     return text;
 }
