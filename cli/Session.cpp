@@ -27,17 +27,34 @@ namespace fs = std::filesystem;
 
 std::string Utf8(std::u16string_view text) { return Utf16ToUtf8(text); }
 
+namespace {
+
+// A box's text as lines on standard error: its own line breaks kept, everything else escaped
+// (a file name in it may hold anything).
+void PrintBoxText(std::ostream& err, std::u16string_view text) {
+    for (;;) {
+        const size_t end = text.find(u'\n');
+        std::u16string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+        err << EscapeForTerminal(line) << "\n";
+        if (end == std::u16string_view::npos) return;
+        text.remove_prefix(end + 1);
+    }
+}
+
+} // namespace
+
 int CCliNotifier::ShowInfo(std::u16string_view text, InfoButtons, bool) {
     if (muted_) return kInfoOk;
     ++count_;
-    err_ << EscapeForTerminal(text) << "\n";
+    PrintBoxText(err_, text);
     return kInfoOk;
 }
 
 void CCliNotifier::ShowSystemInfo(std::u16string_view text, WindowRef) {
     if (muted_) return;
     ++count_;
-    err_ << EscapeForTerminal(text) << "\n";
+    PrintBoxText(err_, text);
 }
 
 namespace {
