@@ -71,6 +71,33 @@ TEST(AppProfilesPattern, AgreesWithThePlainTableOnRandomPatterns) {
     EXPECT_TRUE(MatchTitlePattern(std::u16string(63, u'?') + u"*" + std::u16string(64, u'a') + u"b", longText));
 }
 
+// A file saved as UTF-16 by a Windows editor, either byte order: read as its text, written back
+// as UTF-8 (with the UTF-8 byte-order mark in place of the UTF-16 one).
+TEST(AppProfilesFile, Utf16FilesAreReadAndWrittenBackAsUtf8) {
+    const std::u16string text = u"program sp\u00E9l.exe = 2\r\ntitle *\U0001F3AE* = 3\r\n";
+    const auto encode = [&](bool little) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (const char16_t c : text) {
+            const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+            bytes += little ? std::string{lo, hi} : std::string{hi, lo};
+        }
+        return bytes;
+    };
+    for (const bool little : {true, false}) {
+        const CAppProfiles p = CAppProfiles::Parse(encode(little));
+        EXPECT_TRUE(p.WasUtf16());
+        ASSERT_EQ(p.Rules().size(), 2u);
+        EXPECT_EQ(p.Rules()[0].pattern, u"sp\u00E9l.exe");
+        EXPECT_EQ(p.Rules()[1].pattern, u"*\U0001F3AE*");
+        EXPECT_EQ(p.Text(), "\xEF\xBB\xBF" + Utf16ToUtf8(text));
+    }
+    // An odd last byte is half a character: a replacement character on a line of its own.
+    const CAppProfiles odd = CAppProfiles::Parse(encode(true) + "x");
+    EXPECT_EQ(odd.Rules().size(), 2u);
+    EXPECT_EQ(odd.BadLines().size(), 1u);
+    EXPECT_FALSE(CAppProfiles::Parse("program a = 1\n").WasUtf16());
+}
+
 TEST(AppProfilesFile, ReadsRulesAndReportsBadLinesWithTheirNumbers) {
     // Each line as read and as written again: comments and bad lines as they were, in their
     // places, rules in their written form.
