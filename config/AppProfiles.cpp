@@ -106,6 +106,13 @@ public:
     bool Matches(const std::u32string& text) const {
         // Every character but * takes one of the text's: a longer pattern never matches.
         if (literals_ > text.size()) return false;
+        // What comes before the first * and after the last must stand at the title's ends: a
+        // quick no for most titles.
+        const size_t first = p_.find(U'*');
+        if (first == std::u32string::npos) return Fits(0, p_.size(), text, 0);
+        const size_t last = p_.rfind(U'*');
+        if (!Fits(0, first, text, 0) || !Fits(last + 1, p_.size() - last - 1, text, text.size() - (p_.size() - last - 1)))
+            return false;
         std::vector<uint64_t> states(words_, 0), next(words_, 0);
         Set(states, 0);
         Close(states);
@@ -127,6 +134,15 @@ public:
     }
 
 private:
+    // Whether the count characters of the pattern from at match the text's from textAt (the
+    // caller makes sure they are there).
+    bool Fits(size_t at, size_t count, const std::u32string& text, size_t textAt) const {
+        if (at == 0 && count == p_.size() && count != text.size()) return false;
+        for (size_t i = 0; i < count; ++i) {
+            if (p_[at + i] != U'?' && p_[at + i] != text[textAt + i]) return false;
+        }
+        return true;
+    }
     static void Set(std::vector<uint64_t>& bits, size_t i) { bits[i / 64] |= uint64_t{1} << (i % 64); }
     // A * also matches no character: from its state on to the next (one step, as no two * follow
     // each other).
