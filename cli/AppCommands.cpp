@@ -2,12 +2,15 @@
 // the data directory; `watch` follows the active window of the X11 session and applies the
 // linked profile to the mouse.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -17,6 +20,7 @@
 #include "cli/Commands.h"
 #include "cli/Help.h"
 #include "cli/Session.h"
+#include "cli/TerminalText.h"
 #include "cli/X11ActiveWindow.h"
 #include "config/AppProfiles.h"
 #include "device/ApplyWorker.h"
@@ -37,23 +41,26 @@ int UsageError(CSession& s, const std::string& command, const std::string& messa
 }
 
 std::string RuleText(const AppRule& rule) {
-    return std::string(rule.kind == AppRuleKind::Program ? "program " : "title ") + Utf8(rule.pattern);
+    return std::string(rule.kind == AppRuleKind::Program ? "program " : "title ") + EscapeForTerminal(rule.pattern);
 }
 
 void ReportBadLines(CSession& s, const fs::path& file, const CAppProfiles& rules) {
     for (const AppProfilesBadLine& bad : rules.BadLines()) {
-        s.err() << file.string() << ":" << bad.number << ": " << bad.reason << " (kept as it is): " << bad.text << "\n";
+        s.err() << EscapeForTerminal(file.string()) << ":" << bad.number << ": " << bad.reason
+                << " (kept as it is): " << EscapeForTerminal(bad.text) << "\n";
     }
 }
 
-// Reads AppProfiles.ini of the data directory; false after a message.
-bool LoadRules(CSession& s, CAppProfiles& rules) {
+// Reads AppProfiles.ini of the data directory; false after a message. maxBytes above the cap
+// only for a change that shrinks the file.
+bool LoadRules(CSession& s, CAppProfiles& rules, size_t maxBytes = kAppProfilesMaxBytes) {
     const fs::path file = CAppProfiles::PathIn(s.DataDir());
-    switch (CAppProfiles::Load(s.files(), file, rules)) {
+    switch (CAppProfiles::Load(s.files(), file, rules, maxBytes)) {
     case CAppProfiles::LoadResult::Ok:
     case CAppProfiles::LoadResult::Missing: return true;
     case CAppProfiles::LoadResult::TooLarge:
-        s.err() << "cannot read " << Quoted(file) << ": larger than " << kAppProfilesMaxBytes / 1024 << " KiB\n";
+        s.err() << "cannot read " << Quoted(file) << ": larger than " << maxBytes / 1024
+                << " KiB; n640ctl unlink still removes rules from it, or shorten it in a text editor\n";
         return false;
     case CAppProfiles::LoadResult::Failed: break;
     }
@@ -61,11 +68,15 @@ bool LoadRules(CSession& s, CAppProfiles& rules) {
     return false;
 }
 
+// How large a file unlink still reads to shrink it.
+constexpr size_t kShrinkMaxBytes = 64 * kAppProfilesMaxBytes;
+
 // "program NAME", "title PATTERN" or "default" from the words at index at.
 struct RuleWords {
     bool isDefault = false;
     AppRuleKind kind = AppRuleKind::Program;
     std::u16string pattern;
+    bool utf8 = true;  // the NAME or PATTERN was UTF-8 text
 };
 
 std::optional<RuleWords> ParseRuleWords(const std::vector<std::string>& w, size_t at) {
@@ -77,21 +88,34 @@ std::optional<RuleWords> ParseRuleWords(const std::vector<std::string>& w, size_
     if (w.size() != at + 2 || (w[at] != "program" && w[at] != "title")) return std::nullopt;
     r.kind = w[at] == "program" ? AppRuleKind::Program : AppRuleKind::Title;
     r.pattern = Utf8ToUtf16(w[at + 1]);
+    r.utf8 = Utf16ToUtf8(r.pattern) == w[at + 1];
     return r;
 }
 
-// A read-modify-write of AppProfiles.ini under the data directory's lock.
+// A read-modify-write of AppProfiles.ini under the data directory's lock. change edits the rules
+// and puts what it did into said, which is printed only once the file is written; a change that
+// would take the file past the cap is refused. unlink (shrink) also reads a file over the cap.
 template <class Change>
-int EditRules(CSession& s, Change change) {
+int EditRules(CSession& s, const char* command, bool shrink, Change change) {
     if (!s.EnsureDataDir() || !s.LockDataDir()) return kExitFailure;
     CAppProfiles rules;
-    if (!LoadRules(s, rules)) return kExitFailure;
-    const int status = change(rules);
-    if (status != kExitOk) return status;
+    if (!LoadRules(s, rules, shrink ? kShrinkMaxBytes : kAppProfilesMaxBytes)) return kExitFailure;
     const fs::path file = CAppProfiles::PathIn(s.DataDir());
+    const size_t before = rules.Text().size();
+    std::string said;
+    const int status = change(rules, said);
+    if (status != kExitOk) return status;
     const std::string text = rules.Text();
+    if (text.size() > kAppProfilesMaxBytes && text.size() > before) {
+        s.err() << "n640ctl " << command << ": " << Quoted(file) << " would grow past " << kAppProfilesMaxBytes / 1024
+                << " KiB; remove rules first (n640ctl unlink); the file was left as it was\n";
+        return kExitFailure;
+    }
+    if (rules.WasUtf16()) s.err() << Quoted(file) << " was UTF-16 text: it is written back as UTF-8\n";
     if (!WriteFile(s, file, text.data(), text.size())) return kExitFailure;
-    ReportBadLines(s, file, rules);
+    s.out() << said;
+    // The lines as the file now holds them.
+    ReportBadLines(s, file, CAppProfiles::Parse(text));
     return kExitOk;
 }
 
@@ -121,10 +145,11 @@ int CmdLink(CSession& s) {
     if (slot == 0) return UsageError(s, "link", "N is 1..5");
     const auto what = ParseRuleWords(w, 2);
     if (!what) return UsageError(s, "link", "needs N and program NAME, title PATTERN or default");
-    return EditRules(s, [&](CAppProfiles& rules) {
+    if (!what->utf8) return UsageError(s, "link", "a program name or title pattern must be UTF-8 text");
+    return EditRules(s, "link", false, [&](CAppProfiles& rules, std::string& said) {
         if (what->isDefault) {
             rules.SetDefault(slot);
-            s.out() << "profile " << slot << " is used when no rule matches\n";
+            said = "profile " + std::to_string(slot) + " is used when no rule matches\n";
             return kExitOk;
         }
         if (!rules.Link(what->kind, what->pattern, slot)) {
@@ -132,7 +157,7 @@ int CmdLink(CSession& s) {
         }
         const AppRule shown{what->kind, what->kind == AppRuleKind::Program ? ProgramFileName(what->pattern) : what->pattern,
                             slot};
-        s.out() << RuleText(shown) << " -> profile " << slot << "\n";
+        said = RuleText(shown) + " -> profile " + std::to_string(slot) + "\n";
         return kExitOk;
     });
 }
@@ -140,20 +165,20 @@ int CmdLink(CSession& s) {
 int CmdUnlink(CSession& s) {
     const auto what = ParseRuleWords(s.args().words, 1);
     if (!what) return UsageError(s, "unlink", "needs program NAME, title PATTERN or default");
-    return EditRules(s, [&](CAppProfiles& rules) {
+    if (!what->utf8) return UsageError(s, "unlink", "a program name or title pattern must be UTF-8 text");
+    return EditRules(s, "unlink", true, [&](CAppProfiles& rules, std::string& said) {
         if (what->isDefault) {
             const bool had = rules.DefaultSlot().has_value();
             rules.SetDefault(std::nullopt);
-            s.out() << (had ? "no default profile any more\n" : "there was no default profile\n");
+            said = had ? "no default profile any more\n" : "there was no default profile\n";
             return kExitOk;
         }
+        const char* kind = what->kind == AppRuleKind::Program ? "program " : "title ";
         if (rules.Unlink(what->kind, what->pattern) == 0) {
-            s.err() << "no rule for " << (what->kind == AppRuleKind::Program ? "program " : "title ")
-                    << Utf8(what->pattern) << "\n";
+            s.err() << "no rule for " << kind << EscapeForTerminal(what->pattern) << "\n";
             return kExitFailure;
         }
-        s.out() << "unlinked " << (what->kind == AppRuleKind::Program ? "program " : "title ") << Utf8(what->pattern)
-                << "\n";
+        said = "unlinked " + std::string(kind) + EscapeForTerminal(what->pattern) + "\n";
         return kExitOk;
     });
 }
@@ -165,55 +190,6 @@ namespace {
 class CNoPoster final : public IPoster {
 public:
     bool Post(WindowRef, uint32_t, uintptr_t, intptr_t) override { return true; }
-};
-
-// With N640_WATCH_TRACE set, the watcher notes on standard error when a foreground change arrived
-// and when the first report of a switch went to the mouse (milliseconds of the monotonic clock),
-// for the latency benchmark.
-class CFirstReportNote final : public IHidEnumerator {
-public:
-    CFirstReportNote(IHidEnumerator& inner, CSession& s) : inner_(inner), s_(s) {}
-    std::vector<std::string> InterfacePaths() override { return inner_.InterfacePaths(); }
-    std::optional<HidIds> Attributes(const std::string& path) override { return inner_.Attributes(path); }
-    std::optional<std::vector<HidValueCap>> FeatureValueCaps(const std::string& path) override {
-        return inner_.FeatureValueCaps(path);
-    }
-    std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override {
-        auto handle = inner_.Open(path, access);
-        if (!handle) return handle;
-        return std::make_unique<Handle>(std::move(handle), *this);
-    }
-    HidError LastError() const override { return inner_.LastError(); }
-
-private:
-    class Handle final : public IHidHandle {
-    public:
-        Handle(std::unique_ptr<IHidHandle> inner, CFirstReportNote& owner) : inner_(std::move(inner)), owner_(owner) {}
-        bool SetFeature(const uint8_t* report, size_t len) override {
-            owner_.Note();
-            return inner_->SetFeature(report, len);
-        }
-        bool GetFeature(uint8_t* report, size_t len) override { return inner_->GetFeature(report, len); }
-        HidWriteStatus Write(const uint8_t* report, size_t len) override {
-            owner_.Note();
-            return inner_->Write(report, len);
-        }
-        bool WaitPendingWrite(uint32_t timeoutMs) override { return inner_->WaitPendingWrite(timeoutMs); }
-        std::string LastError() const override { return inner_->LastError(); }
-
-    private:
-        std::unique_ptr<IHidHandle> inner_;
-        CFirstReportNote& owner_;
-    };
-    void Note() {
-        if (noted_) return;
-        noted_ = true;
-        s_.err() << "trace " << s_.clock().TickMs() << " first-report\n" << std::flush;
-    }
-
-    IHidEnumerator& inner_;
-    CSession& s_;
-    bool noted_ = false;
 };
 
 // The active slot (1..5) of ConfigInfo.cfg; 0 when none is.
@@ -228,67 +204,122 @@ int ActiveSlot(CSession& s) {
 }
 
 std::string WindowText(const ForegroundWindow& w) {
-    std::string text = w.programs.empty() ? std::string("a window") : Utf8(w.programs.front());
-    if (!w.title.empty()) text += " \"" + Utf8(w.title) + "\"";
+    std::string text = w.programs.empty() ? std::string("a window") : EscapeForTerminal(w.programs.front());
+    if (!w.title.empty()) text += " \"" + EscapeForTerminal(w.title) + "\"";
     return text;
 }
 
-// One switch, as `select N` and `apply` together do it: under the data directory's lock the slot
-// becomes the active one in memory, its profile is applied with the normal apply sequence, and
-// only when the mouse took it are the profile and ConfigInfo.cfg saved. False after a message.
-bool Switch(CSession& s, int slot, const ForegroundWindow& window, IPointerSettings& pointer, bool trace) {
+enum class SwitchResult {
+    Done,         // the mouse holds the profile and it is saved as the active one
+    NotSaved,     // the mouse holds the profile, but it could not be saved as the active one
+    Failed,       // the mouse may hold anything: the switch did not complete
+};
+
+// One switch, as `select N` and `apply` together do it, in a session of its own: under the data
+// directory's lock the slot becomes the active one in memory, the mouse is taken (waiting for
+// another n640ctl that writes to it, as `apply` does) and its state read afresh, the profile is
+// applied with the normal apply sequence, and only when the mouse took it are the profile and
+// ConfigInfo.cfg saved. Every outcome but Done comes after a message.
+SwitchResult Switch(CSession& watcher, int slot, const ForegroundWindow& window, IPointerSettings& pointer,
+                    bool trace) {
     const std::string what = "profile " + std::to_string(slot) + " for " + WindowText(window);
-    if (trace) s.err() << "trace " << s.clock().TickMs() << " switch " << slot << "\n" << std::flush;
-    CDirectoryLock lock;
-    if (lock.Acquire(s.DataDir(), 5000) != CDirectoryLock::Result::Locked) {
-        s.err() << "could not switch to " << what << ": the data directory is busy (" << lock.Error() << ")\n";
-        return false;
-    }
-    CProfileStore store(s.DataDir(), s.files(), s.notifier(), s.Language());
-    store.LoadSlots();
-    if (!store.SelectProfile(slot - 1)) {
-        s.err() << "could not switch to " << what << ": its profile file was not read\n";
-        return false;
-    }
-    CMacroLibrary library(s.DataDir(), s.files(), s.notifier(), s.Language(), s.clock());
-    if (!library.LoadMacroLibrary()) {
-        s.err() << "could not switch to " << what << ": the macro library was not read\n";
-        return false;
-    }
-    IHidEnumerator* hid = s.Hid();
-    if (hid == nullptr) return false;
-    std::unique_ptr<CFirstReportNote> noted;
-    if (trace) noted = std::make_unique<CFirstReportNote>(*hid, s);
-    CUSBDriver link(noted ? *noted : *hid, s.clock());
-    if (!link.Create() || !link.Open()) {
-        s.err() << "could not switch to " << what << ": the mouse was not found\n";
-        return false;
-    }
+    if (trace) watcher.err() << "trace " << watcher.clock().TickMs() << " switch " << slot << "\n" << std::flush;
+    CSession s(watcher.args(), watcher.out(), watcher.err(), watcher.clock());
+    const auto failed = [&](const std::string& why) {
+        s.err() << "could not switch to " << what << ": " << why << "\n" << std::flush;
+        return SwitchResult::Failed;
+    };
+    if (!s.LockDataDir()) return failed("the data directory was not available");
+    CProfileStore& store = s.Store();
+    if (!store.SelectProfile(slot - 1)) return failed("its profile file was not read");
+    CMacroLibrary* library = s.Library();
+    if (library == nullptr) return failed("the macro library was not read");
+    s.SetWritesMouse();
+    bool noted = false;
+    if (trace && !s.ObserveReports(nullptr, [&] {
+            if (noted) return;
+            noted = true;
+            s.err() << "trace " << s.clock().TickMs() << " first-report\n" << std::flush;
+        }))
+        return failed("the mouse was not available");
+    CUSBDriver* link = s.OpenMouse();
+    if (link == nullptr) return failed("the mouse was not available");
     CHookState hook;
     CNoPoster poster;
     const ApplyOutcome outcome =
-        RunApply(ApplyData{store.Profile(), store.Assignments(), library}, ApplyPorts{link, hook, pointer, s.clock(), poster});
-    link.Close();
-    s.SaveSimulated();
+        RunApply(ApplyData{store.Profile(), store.Assignments(), *library}, ApplyPorts{*link, hook, pointer, s.clock(), poster});
+    link->Close();
+    const bool simSaved = s.SaveSimulated();
     if (outcome.kind != ApplyOutcome::Kind::Succeeded) {
-        s.err() << "could not switch to " << what << ": "
-                << (outcome.failure ? Utf8(ApplyFailureText(*outcome.failure)) : std::string("the apply was stopped\n"));
-        PrintLinkError(s, link);
-        return false;
+        const std::string why = outcome.failure ? ApplyFailureLine(*outcome.failure) : std::string("the apply was stopped\n");
+        s.err() << "could not switch to " << what << ": " << why;
+        PrintLinkError(s, *link);
+        return SwitchResult::Failed;
     }
-    if (!store.SaveActiveProfile()) {
-        s.err() << WriteFailureText(s, store.FailedFile(), store.FailedStatus()) << "\n";
-        return false;
+    if (!simSaved) return failed("the simulated mouse's new state was not saved");
+    if (!s.SaveActiveProfile()) {
+        s.err() << "switched the mouse to " << what << ", but could not save it as the active profile: "
+                << WriteFailureText(s, store.FailedFile(), store.FailedStatus()) << "\n"
+                << std::flush;
+        return SwitchResult::NotSaved;
     }
     s.out() << "switched to " << what << "\n" << std::flush;
-    return true;
+    return SwitchResult::Done;
+}
+
+// One watcher per mouse: two would both apply every switch. The lock is a file in the user's
+// runtime folder named after the mouse: the simulated mouse's state file, or the real mice (one
+// watcher follows them all). Held until the process ends. False after a message.
+bool LockWatchedMouse(CSession& s, CDirectoryLock& lock) {
+    std::string key = "hidraw";
+    const std::string& device = s.args().device;
+    if (device == "sim" || device.rfind("sim:", 0) == 0) {
+        std::error_code ec;
+        const fs::path state = fs::weakly_canonical(fs::absolute(s.SimStateFile(), ec), ec);
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "sim-%016llx",
+                      static_cast<unsigned long long>(std::hash<std::string>{}(state.string())));
+        key = hex;
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const fs::path dir = runtime != nullptr && *runtime == '/' ? fs::path(runtime) : fs::temp_directory_path();
+    const fs::path file = dir / ("n640ctl-watch-" + std::to_string(::getuid()) + "-" + key + ".lock");
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    switch (lock.AcquireFile(file, 0)) {
+    case CDirectoryLock::Result::Locked: return true;
+    case CDirectoryLock::Result::Busy:
+        s.err() << "n640ctl watch: another n640ctl watch already follows the program in front for this mouse ("
+                << EscapeForTerminal(key == "hidraw" ? std::string("--device ") + device : s.SimStateFile().string())
+                << "); stop it first (Ctrl+C, or systemctl --user stop n640ctl-watch)\n";
+        return false;
+    case CDirectoryLock::Result::Failed: break;
+    }
+    s.err() << "n640ctl watch: cannot lock " << Quoted(file) << ": " << lock.Error() << "\n";
+    return false;
+}
+
+void SayFollowing(CSession& s, const fs::path& file, const CAppSwitcher& switcher) {
+    if (!switcher.Rules().Following()) {
+        s.err() << "following the program in front is off (follow = off in " << Quoted(file)
+                << "): nothing is switched until that line says follow = on or is removed; the file is read again "
+                   "at the next window change\n"
+                << std::flush;
+    } else if (!switcher.Rules().HasRules()) {
+        s.err() << "no rules in " << Quoted(file)
+                << " yet: nothing is switched until one is linked (n640ctl link N program NAME)\n"
+                << std::flush;
+    }
 }
 
 } // namespace
 
 int CmdWatch(CSession& s) {
     if (!s.EnsureDataDir()) return kExitFailure;
-    if (s.Hid() == nullptr) return kExitUsage;
+    // The device is checked at the start; each switch takes the mouse in a session of its own.
+    if (s.Hid() == nullptr) return s.HidStatus();
+    CDirectoryLock watching;
+    if (!LockWatchedMouse(s, watching)) return kExitFailure;
     CX11ActiveWindow x11;
     std::string error;
     if (!x11.Open(error)) {
@@ -305,28 +336,44 @@ int CmdWatch(CSession& s) {
     CSystemPointerSettings pointer(nullptr, &s.err());  // notes once that these are Windows settings
     const bool trace = std::getenv("N640_WATCH_TRACE") != nullptr;
 
-    // Ctrl+C and the service manager's stop end the loop between two switches.
+    // Ctrl+C, the service manager's stop and a closed terminal (or a reload) end the loop between
+    // two switches: a switch under way is finished first.
     sigset_t stops;
     sigemptyset(&stops);
     sigaddset(&stops, SIGINT);
     sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGHUP);
     sigprocmask(SIG_BLOCK, &stops, nullptr);
     const int signals = signalfd(-1, &stops, SFD_CLOEXEC);
 
-    s.err() << "following the program in front (rules: " << file.string() << "); Ctrl+C stops\n" << std::flush;
+    s.err() << "following the program in front (rules: " << EscapeForTerminal(file.string()) << "); Ctrl+C stops\n";
+    SayFollowing(s, file, switcher);
+    s.err() << std::flush;
+    // The slot this watcher last wrote to the mouse (0: none yet, or the last switch failed). It
+    // counts as the mouse's only while ConfigInfo.cfg still names it: a failed save leaves the
+    // mouse on another slot than the file, and another n640ctl may have selected one meanwhile.
+    int written = 0;
     bool changed = true;  // the window in front at the start counts as a change
     for (;;) {
         if (changed) {
             // The rules are read again when the file has changed since.
             const fs::file_time_type now = fs::last_write_time(file, ec);
             if (ec) {
-                if (rulesTime != fs::file_time_type()) switcher.SetRules(CAppProfiles());
+                if (rulesTime != fs::file_time_type()) {
+                    switcher.SetRules(CAppProfiles());
+                    SayFollowing(s, file, switcher);
+                }
                 rulesTime = fs::file_time_type();
             } else if (now != rulesTime) {
                 CAppProfiles fresh;
                 if (LoadRules(s, fresh)) {
                     ReportBadLines(s, file, fresh);
+                    const bool wasFollowing = switcher.Rules().Following();
                     switcher.SetRules(std::move(fresh));
+                    if (!switcher.Rules().Following() || wasFollowing != switcher.Rules().Following())
+                        SayFollowing(s, file, switcher);
+                    if (!wasFollowing && switcher.Rules().Following())
+                        s.err() << "following the program in front again (follow = on)\n" << std::flush;
                 }
                 rulesTime = now;
             }
@@ -335,8 +382,10 @@ int CmdWatch(CSession& s) {
             switcher.OnForeground(window, s.clock().TickMs());
             changed = false;
         }
-        if (const auto slot = switcher.Due(s.clock().TickMs(), ActiveSlot(s))) {
-            Switch(s, *slot, switcher.Waiting(), pointer, trace);
+        const int known = written != 0 && ActiveSlot(s) == written ? written : 0;
+        if (const auto slot = switcher.Due(s.clock().TickMs(), known)) {
+            const SwitchResult result = Switch(s, *slot, switcher.Waiting(), pointer, trace);
+            written = result == SwitchResult::Failed ? 0 : *slot;
             switcher.ApplyFinished();
         }
         changed = x11.TakeChanges();

@@ -2,15 +2,19 @@
 // an apply sends, without a device, against a fresh simulated mouse.
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 #include "cli/Args.h"
 #include "cli/Commands.h"
@@ -27,14 +31,74 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Progress of a run. On a terminal one line, redrawn in place after every report and step:
+// The terminal's width changed (SIGWINCH): the progress line asks for it again before its next draw.
+std::atomic<bool> gWidthChanged{true};
+extern "C" void OnWindowSize(int) { gWidthChanged.store(true, std::memory_order_release); }
+
+// The columns of the terminal on standard output; 0 when it does not tell.
+int TerminalColumns() {
+    winsize size{};
+    return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+// The progress line's text for a terminal of columns (0: unknown) columns, always narrower than
+// that (a line as wide as the terminal wraps on some): the bar shrinks first, then the words go,
+// then it is cut.
+std::string ProgressLine(int percent, size_t sent, size_t reports, double seconds, int columns) {
+    constexpr int kBarWidth = 24;
+    constexpr int kBarMin = 8;
+    constexpr std::string_view kHead = "writing to the mouse [";
+    char tail[96];
+    std::snprintf(tail, sizeof tail, "] %3d%%  report %zu of %zu  %.1f s", percent, sent, reports, seconds);
+    char shortTail[64];
+    std::snprintf(shortTail, sizeof shortTail, "%d%% %zu/%zu %.1f s", percent, sent, reports, seconds);
+    const int room = columns > 0 ? columns - 1 : 1 << 16;
+    const auto appendBar = [&](std::string& text, int width) {
+        const int filled = std::clamp(percent, 0, 100) * width / 100;
+        text.append(static_cast<size_t>(filled), '#');
+        text.append(static_cast<size_t>(width - filled), ' ');
+    };
+    std::string text;
+    const int fixed = static_cast<int>(kHead.size() + std::strlen(tail));
+    if (room - fixed >= kBarMin) {
+        text.append(kHead);
+        appendBar(text, std::min(kBarWidth, room - fixed));
+        text.append(tail);
+        return text;
+    }
+    const int shortBar = room - static_cast<int>(std::strlen(shortTail)) - 3;
+    if (shortBar >= kBarMin) {
+        text.push_back('[');
+        appendBar(text, std::min(kBarWidth, shortBar));
+        text.append("] ");
+    }
+    text.append(shortTail);
+    if (static_cast<int>(text.size()) > room) text.resize(static_cast<size_t>(std::max(room, 0)));
+    return text;
+}
+
+// Progress of a run. On a terminal one line, redrawn in place after every report and step,
+// fitted to the terminal's width (and again when it changes):
 //   writing to the mouse [########                ]  21%  report 3 of 14  0.4 s
 // Otherwise a plain line per step ("progress 21"), flushed, so that a script reading the
 // output sees each step when it happens.
 class CProgressPrinter final : public IPoster {
 public:
     CProgressPrinter(std::ostream& out, bool terminal, size_t reports)
-        : out_(out), terminal_(terminal), reports_(reports), start_(std::chrono::steady_clock::now()) {}
+        : out_(out), terminal_(terminal), reports_(reports), start_(std::chrono::steady_clock::now()) {
+        if (!terminal_) return;
+        struct sigaction action {};
+        action.sa_handler = OnWindowSize;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        gWidthChanged.store(true, std::memory_order_release);
+        resizeInstalled_ = sigaction(SIGWINCH, &action, &previousResize_) == 0;
+    }
+    ~CProgressPrinter() {
+        if (resizeInstalled_) sigaction(SIGWINCH, &previousResize_, nullptr);
+    }
+    CProgressPrinter(const CProgressPrinter&) = delete;
+    CProgressPrinter& operator=(const CProgressPrinter&) = delete;
 
     bool Post(WindowRef, uint32_t message, uintptr_t wParam, intptr_t) override {
         if (message != msg::ApplyProgress) return true;
@@ -58,15 +122,11 @@ public:
 
 private:
     void Draw() {
-        constexpr int kWidth = 24;
-        const int filled = std::clamp(percent_, 0, 100) * kWidth / 100;
+        if (gWidthChanged.exchange(false, std::memory_order_acq_rel)) columns_ = TerminalColumns();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-        char tail[96];
-        std::snprintf(tail, sizeof tail, "] %3d%%  report %zu of %zu  %.1f s", percent_, sent_, reports_, seconds);
         // Back to the start of the line and clear it, so a shorter line leaves nothing behind.
-        out_ << "\r\033[Kwriting to the mouse [" << std::string(static_cast<size_t>(filled), '#')
-             << std::string(static_cast<size_t>(kWidth - filled), ' ') << tail << std::flush;
+        out_ << "\r\033[K" << ProgressLine(percent_, sent_, reports_, seconds, columns_) << std::flush;
         drawn_ = true;
     }
 
@@ -76,7 +136,10 @@ private:
     size_t sent_ = 0;
     int percent_ = 0;
     bool drawn_ = false;
+    int columns_ = 0;
     std::chrono::steady_clock::time_point start_;
+    struct sigaction previousResize_ {};
+    bool resizeInstalled_ = false;
 };
 
 // Ctrl+C during an apply: the run stops at its next pause between reports. A second Ctrl+C ends
@@ -171,7 +234,14 @@ int CmdApply(CSession& s) {
     const ApplyData data{profile, assignments, *library};
     CProgressPrinter progress(s.out(), isatty(STDOUT_FILENO) != 0, CountApplyReports(data));
     s.SetWritesMouse();
-    if (!s.ObserveReports([&progress] { progress.ReportSent(); })) return kExitFailure;
+    // Ctrl+C is looked for before every report: the reports sent by then are the ones it came after.
+    std::optional<size_t> interruptedAfter;
+    const auto noteInterrupt = [&] {
+        if (!interruptedAfter && !gApplyRunning.load(std::memory_order_acquire)) interruptedAfter = progress.Sent();
+    };
+    // An unknown device is a usage error, as for every command that takes the mouse.
+    if (!s.ObserveReports([&progress] { progress.ReportSent(); }, noteInterrupt))
+        return s.HidStatus() == kExitUsage ? kExitUsage : kExitFailure;
     CUSBDriver* link = s.OpenMouse();
     if (link == nullptr) return kExitFailure;
 
@@ -202,16 +272,27 @@ int CmdApply(CSession& s) {
         return kExitFailure;
     }
     if (outcome.kind == ApplyOutcome::Kind::Failed) {
-        if (outcome.failure) s.err() << Utf8(ApplyFailureText(*outcome.failure));
+        if (outcome.failure) s.err() << ApplyFailureLine(*outcome.failure);
         PrintLinkError(s, *link);
         return kExitFailure;
     }
     // As the driver does after the mouse took the profile: the profile file and ConfigInfo.cfg.
-    if (source.fromStore && !s.Store().SaveActiveProfile()) {
+    if (source.fromStore && !s.SaveActiveProfile()) {
         s.err() << WriteFailureText(s, s.Store().FailedFile(), s.Store().FailedStatus()) << "\n";
         return kExitFailure;
     }
-    if (allSent) s.err() << "Ctrl+C came after the last report: the mouse holds the whole profile\n";
+    if (allSent) {
+        // The buttons, lighting, DPI levels and report rate go out one after another without a
+        // pause to stop in: a Ctrl+C among them is noticed only after the last.
+        if (interruptedAfter && *interruptedAfter < progress.Reports()) {
+            s.err() << "Ctrl+C came after report " << *interruptedAfter << " of " << progress.Reports()
+                    << ", while the buttons, lighting, DPI levels and report rate were written, which an apply does not "
+                       "stop between: all "
+                    << progress.Sent() << " reports were sent and the mouse holds the whole profile\n";
+        } else {
+            s.err() << "Ctrl+C came after the last report: the mouse holds the whole profile\n";
+        }
+    }
     s.out() << "the mouse took the profile\n";
     return simSaved ? kExitOk : kExitFailure;
 }

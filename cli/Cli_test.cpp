@@ -390,7 +390,8 @@ TEST_F(CliTest, FailingAndUnpluggedMouseSaveNothing) {
     Result r = Ctl("apply");
     unsetenv("N640_SIM_FAIL");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("write mousekey metix fail.\n"
+    // n640ctl's own words first, the driver's text beside them.
+    EXPECT_NE(r.err.find("the mouse did not take the buttons (the driver's message: write mousekey metix fail.)\n"
                          "the mouse did not take the report: set feature report: the simulated mouse refused it\n"),
               std::string::npos)
         << r.err;
@@ -430,16 +431,22 @@ TEST_F(CliTest, ReadOnlyDataDirectoryKeepsItsFiles) {
     if (!MakeReadOnly(profileDir, true)) GTEST_SKIP() << "no way to make a folder read-only for this user here";
     const Result set = Ctl("set 1 rate 125");
     const Result apply = Ctl("apply");
+    const Result select = Ctl("select 2");
     MakeReadOnly(profileDir, false);
     EXPECT_EQ(set.status, 1);
     EXPECT_NE(set.err.find("cannot write"), std::string::npos) << set.err;
     EXPECT_EQ(apply.status, 1) << apply.err;  // the mouse took it, but saving failed: reported
+    // In n640ctl's words, not the Windows driver's.
+    EXPECT_NE(apply.err.find("cannot write"), std::string::npos) << apply.err;
+    EXPECT_EQ(apply.err.find("administrator"), std::string::npos) << apply.err;
+    EXPECT_EQ(select.status, 1);
+    EXPECT_EQ(select.err.find("administrator"), std::string::npos) << select.err;
     EXPECT_EQ(ReadAll(profileDir / "Profile1.cfg"), before);
     EXPECT_EQ(ReadAll(profileDir / "ConfigInfo.cfg"), config);
 }
 
 // A library with one macro of the user's own category: press A, 50 ms, release A.
-void WriteLibraryWithOneMacro(const fs::path& file, uint32_t id) {
+void WriteLibraryWithOneMacro(const fs::path& file, uint32_t id, const std::u16string& name = u"Reload") {
     std::vector<n640::MacroRecord> records(n640::kMacroLibrarySize);
     std::memset(records.data(), 0, records.size() * sizeof(n640::MacroRecord));
     n640::MacroRecord& r = records[3];
@@ -451,7 +458,6 @@ void WriteLibraryWithOneMacro(const fs::path& file, uint32_t id) {
     r.events[0] = n640::MakeEvent(n640::kEventPress, 0x41);
     r.events[1] = n640::MakeEvent(n640::kEventDelay, 50);
     r.events[2] = n640::MakeEvent(n640::kEventRelease, 0x41);
-    const std::u16string name = u"Reload";
     std::copy(name.begin(), name.end(), r.name);
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(records.data()), static_cast<std::streamsize>(records.size() * sizeof r));
@@ -491,6 +497,41 @@ TEST_F(CliTest, MacrosFromTheLibraryToTheMouse) {
     r = Ctl("macros delete 0x15000042");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(Ctl("macros list").out.find("no macros"), std::string::npos);
+}
+
+// Bytes that would steer the terminal: ESC, BEL, CR, a C1 control (U+009B), the right-to-left
+// override (U+202E), a byte that is no UTF-8.
+bool SteersTheTerminal(const std::string& text) {
+    for (const char* bad : {"\x1B", "\x07", "\r", "\xC2\x9B", "\xE2\x80\xAE", "\xFF"}) {
+        if (text.find(bad) != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST_F(CliTest, TextFromFilesReachesTheTerminalEscaped) {
+    ASSERT_EQ(Ctl("slots").status, 0);
+    // A program path and a label in a profile file.
+    Result r = Ctl("set 1 button 4 \"$(printf 'program:/tmp/\\033[31mred\\007\\r\\302\\233\\342\\200\\256x')\"");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(SteersTheTerminal(r.out)) << r.out;
+    r = Ctl("show 1");
+    EXPECT_FALSE(SteersTheTerminal(r.out)) << r.out;
+    EXPECT_NE(r.out.find("program /tmp/\\e[31mred\\x07\\r\\u009B\\u202Ex"), std::string::npos) << r.out;
+
+    // A macro's name in the library.
+    WriteLibraryWithOneMacro(data_ / "Macro.cfg", 0x15000042, u"\x1B]0;owned\x07\nfake line\x202E");
+    for (const char* command : {"macros list", "macros show 0x15000042"}) {
+        r = Ctl(command);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(SteersTheTerminal(r.out)) << command << ": " << r.out;
+        EXPECT_NE(r.out.find("\\e]0;owned\\x07\\nfake line\\u202E"), std::string::npos) << command << ": " << r.out;
+    }
+    // A profile file named with a line break is quoted in one line.
+    const fs::path odd = dir_ / "two\nlines.cfg";
+    std::ofstream(odd) << "not a profile";
+    r = Ctl("show '" + odd.string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("two\\nlines.cfg\" is an invaild Profile! ("), std::string::npos) << r.err;
 }
 
 TEST_F(CliTest, SlotsSelectAndMacros) {

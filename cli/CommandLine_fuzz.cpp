@@ -89,6 +89,7 @@ const Scratch& TheScratch() {
         ::setenv("XDG_DATA_HOME", s.home.c_str(), 1);
         ::unsetenv("N640_SIM_FAIL");
         ::unsetenv("N640_SIM_UNPLUG_AFTER");
+        ::unsetenv("N640_SIM_SLOW_MS");
         std::atexit([] {
             std::error_code ec;
             fs::remove_all(TheScratch().outer, ec);

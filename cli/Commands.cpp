@@ -14,6 +14,7 @@
 #include "cli/JsonOutput.h"
 #include "cli/ProfileText.h"
 #include "cli/Session.h"
+#include "cli/TerminalText.h"
 #include "cli/Update.h"
 #include "device/MemoryText.h"
 #include "config/ProfileSlot.h"
@@ -223,7 +224,7 @@ int CmdShow(CSession& s) {
             ProfileJson(s.out(), file.string(), std::nullopt, image, CProfileStore::OwnAssignments(image));
             return kExitOk;
         }
-        s.out() << "profile: " << file.string() << "\n"
+        s.out() << "profile: " << EscapeForTerminal(file.string()) << "\n"
                 << DescribeProfile(image, CProfileStore::OwnAssignments(image));
         return kExitOk;
     }
@@ -235,7 +236,7 @@ int CmdShow(CSession& s) {
                     store.Assignments());
         return kExitOk;
     }
-    s.out() << "profile: " << store.ProfilePath(store.ActiveSlot()).string() << " (active, profile "
+    s.out() << "profile: " << EscapeForTerminal(store.ProfilePath(store.ActiveSlot()).string()) << " (active, profile "
             << store.ActiveSlot() + 1 << ")\n"
             << DescribeProfile(store.Profile(), store.Assignments());
     return kExitOk;
@@ -251,7 +252,7 @@ int CmdNew(CSession& s) {
     const fs::path& file = *path;
     if (DataDirExists(s) && !s.LockDataDir()) return kExitFailure;
     if (!WriteFile(s, file, image.get(), sizeof *image)) return kExitFailure;
-    s.out() << "wrote the factory default profile to " << file.string() << "\n";
+    s.out() << "wrote the factory default profile to " << EscapeForTerminal(file.string()) << "\n";
     return kExitOk;
 }
 
@@ -453,9 +454,9 @@ int CmdSet(CSession& s) {
         std::copy(assignments.begin(), assignments.end(), std::begin(info->slots[slot].macroIds));
         if (!WriteFile(s, infoPath, info.get(), sizeof *info)) return kExitFailure;
     }
-    s.out() << "set " << w[2];
-    for (size_t i = 3; i < w.size(); ++i) s.out() << " " << w[i];
-    s.out() << " in " << file.string() << "\n";
+    s.out() << "set " << EscapeForTerminal(w[2]);
+    for (size_t i = 3; i < w.size(); ++i) s.out() << " " << EscapeForTerminal(w[i]);
+    s.out() << " in " << EscapeForTerminal(file.string()) << "\n";
     return kExitOk;
 }
 
@@ -489,7 +490,7 @@ int CmdSlots(CSession& s) {
     }
     for (int slot = 0; slot < kSlotCount; ++slot) {
         const ProfileSlot& p = store.Slots().slots[slot];
-        s.out() << (slot == store.ActiveSlot() ? "* " : "  ") << slot + 1 << "  " << store.ProfilePath(slot).string();
+        s.out() << (slot == store.ActiveSlot() ? "* " : "  ") << slot + 1 << "  " << EscapeForTerminal(store.ProfilePath(slot).string());
         if (p.magic != kSlotMagic) s.out() << "  (slot not valid)";
         bool anyMacro = false;
         for (int i = 0; i < kInputCount; ++i) {
@@ -511,11 +512,12 @@ int CmdSelect(CSession& s) {
     if (!s.EnsureDataDir() || !s.LockDataDir()) return kExitFailure;
     CProfileStore& store = s.Store();
     if (!store.SelectProfile(static_cast<int>(*n) - 1)) return Fail(s, "profile " + w[1] + " was not selected");
-    if (!store.SaveActiveProfile()) {
+    if (!s.SaveActiveProfile()) {
         return Fail(s, WriteFailureText(s, store.FailedFile(), store.FailedStatus()) + "; profile " + w[1] +
                            " was not selected");
     }
-    s.out() << "profile " << *n << " is active: " << store.ProfilePath(store.ActiveSlot()).string() << "\n";
+    s.out() << "profile " << *n << " is active: " << EscapeForTerminal(store.ProfilePath(store.ActiveSlot()).string())
+            << "\n";
     return kExitOk;
 }
 
@@ -598,7 +600,7 @@ int CmdMacrosList(CSession& s, CMacroLibrary& lib) {
     int count = 0;
     for (int c : categories) {
         for (const auto& entry : lib.ListCategory(c)) {
-            s.out() << Hex32(entry.id) << "  " << Utf8(entry.name) << "  [" << Utf8(GameCategoryButtonText(c)) << "]\n";
+            s.out() << Hex32(entry.id) << "  " << EscapeForTerminal(entry.name) << "  [" << Utf8(GameCategoryButtonText(c)) << "]\n";
             ++count;
         }
     }
@@ -628,7 +630,7 @@ int CmdMacrosShow(CSession& s, CMacroLibrary& lib) {
     const MacroRecord* record = NamedMacro(s, lib, status);
     if (record == nullptr) return status;
     const auto category = static_cast<int>(MacroCategory(record->id));
-    s.out() << "macro " << Hex32(record->id) << " \"" << Utf8(MacroName(*record)) << "\"  category " << category
+    s.out() << "macro " << Hex32(record->id) << " \"" << EscapeForTerminal(MacroName(*record)) << "\"  category " << category
             << " [" << Utf8(GameCategoryButtonText(category)) << "]\n";
     s.out() << "repeat: "
             << (record->repeatCount == kMacroSinglePress ? std::string("1 (single press)")
@@ -730,11 +732,11 @@ int CmdSim(CSession& s) {
         if (w.size() == 2 && s.DefaultSimState() && !s.EnsureDataDir()) return kExitFailure;
         if (!s.LockSimState(state)) return kExitFailure;
         if (!mouse.SaveFile(state.string())) return Fail(s, "cannot write " + Quoted(state));
-        s.out() << "the simulated mouse in " << state.string() << " holds its factory memory\n";
+        s.out() << "the simulated mouse in " << EscapeForTerminal(state.string()) << " holds its factory memory\n";
         return kExitOk;
     }
     if (!fs::exists(state, ec)) {
-        s.err() << "no simulated mouse state in " << state.string() << "; showing the factory memory\n";
+        s.err() << "no simulated mouse state in " << EscapeForTerminal(state.string()) << "; showing the factory memory\n";
     } else if (!mouse.LoadFile(state.string())) {
         return Fail(s, Quoted(state) + " is not a simulated mouse's state file");
     }
@@ -788,14 +790,14 @@ int CmdLang(CSession& s) {
         doc.LoadBytes(bytes);
         const std::u16string value = LookupText(doc, u"config", Utf8ToUtf16(w[3]));
         if (value.empty()) return Fail(s, "no text for (config, " + w[3] + ") in " + Quoted(w[2]));
-        s.out() << Utf8(value) << "\n";
+        s.out() << EscapeForTerminal(value) << "\n";
         return kExitOk;
     }
     if (w[1] != "check") return Usage(s, "lang", "unknown subcommand \"" + w[1] + "\"");
     int status = kExitOk;
     for (size_t f = 2; f < w.size(); ++f) {
         const fs::path file(w[f]);
-        s.out() << file.string() << ":\n";
+        s.out() << EscapeForTerminal(file.string()) << ":\n";
         std::string bytes;
         std::u16string error;
         if (!ReadFileBytes(file, bytes, error)) {
@@ -826,7 +828,7 @@ int CmdLang(CSession& s) {
         if (notes.find('(') != std::string::npos || !doc.WellFormed()) {
             std::stringstream lines(notes);
             std::string line;
-            while (std::getline(lines, line)) s.out() << "  reader: " << line << "\n";
+            while (std::getline(lines, line)) s.out() << "  reader: " << EscapeForTerminal(line) << "\n";
         }
         s.out() << missingLines;
     }

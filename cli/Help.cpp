@@ -48,6 +48,7 @@ const char* const kMainFooter =
 
 const char* const kMainEnd =
     "  N640_SIM_UNPLUG_AFTER=N     the mouse is unplugged after N reports\n"
+    "  N640_SIM_SLOW_MS=N          every report takes N ms more (1..10000), to try Ctrl+C late in an apply\n"
     "\n"
     "exit status:\n"
     "  0  done\n"
@@ -169,9 +170,13 @@ const std::vector<CommandRow>& CommandTable() {
          std::string("usage: n640ctl watch [--device DEVICE] [--data-dir DIR]\n"
                      "Follows the active window of the X11 session (DISPLAY) and, when a program that a rule\n"
                      "links stays in front for 300 ms, makes its profile the active one and writes it to the\n"
-                     "mouse, printing one line per switch. Nothing happens while the window in front does not\n"
-                     "change; rules changed meanwhile are read at the next change. Without an X display it\n"
-                     "says so and ends with status 1. Runs until Ctrl+C or SIGTERM.\n"),
+                     "mouse, printing one line per switch (a switch that fails or could not be saved is said\n"
+                     "so). Each switch takes the mouse as apply does: it waits for another n640ctl writing to\n"
+                     "it, then gives up as busy. One watcher per mouse: a second one is refused. Nothing\n"
+                     "happens while the window in front does not change; rules changed meanwhile are read at\n"
+                     "the next change. The line follow = off in AppProfiles.ini stops all switching until it\n"
+                     "says follow = on or is removed; watch says so. Without an X display it says so and ends\n"
+                     "with status 1. Runs until Ctrl+C, SIGTERM or SIGHUP, which let a switch under way end.\n"),
          1, 1, "takes no operands", CmdWatch},
         {"macros",
          "  macros list|show|delete|rename …   the macro library (see: n640ctl macros --help)\n",

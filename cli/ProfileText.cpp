@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "cli/TerminalText.h"
 #include "functions/FunctionModel.h"
 #include "functions/KeyNames.h"
 #include "i18n/UiLanguage.h"
@@ -152,8 +153,10 @@ std::string DescribeProfile(const ProfileImage& image, const MacroAssignments& a
     for (int i = 0; i < kInputCount; ++i) {
         char head[32];
         std::snprintf(head, sizeof head, "  %d %-10s ", i + 1, InputName(i).c_str());
-        out << head << DescribeInput(image.buttons[i], assignments[static_cast<size_t>(i)]);
-        if (const std::string label = ShownLabel(image.buttons[i]); !label.empty()) out << "  label \"" << label << "\"";
+        out << head << EscapeForTerminal(DescribeInput(image.buttons[i], assignments[static_cast<size_t>(i)]));
+        if (const std::string label = ShownLabel(image.buttons[i]); !label.empty()) {
+            out << "  label \"" << EscapeForTerminal(label) << "\"";
+        }
         if (IsChanged(i, image)) out << "  (changed)";
         out << "\n";
     }

@@ -11,6 +11,7 @@
 
 #include "cli/Help.h"
 #include "cli/ProfileText.h"
+#include "cli/TerminalText.h"
 #include "config/Seeding.h"
 #include "config/ProfileStore.h"
 #include "device/HidWrappers.h"
@@ -26,15 +27,34 @@ namespace fs = std::filesystem;
 
 std::string Utf8(std::u16string_view text) { return Utf16ToUtf8(text); }
 
+namespace {
+
+// A box's text as lines on standard error: its own line breaks kept, everything else escaped
+// (a file name in it may hold anything).
+void PrintBoxText(std::ostream& err, std::u16string_view text) {
+    for (;;) {
+        const size_t end = text.find(u'\n');
+        std::u16string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+        err << EscapeForTerminal(line) << "\n";
+        if (end == std::u16string_view::npos) return;
+        text.remove_prefix(end + 1);
+    }
+}
+
+} // namespace
+
 int CCliNotifier::ShowInfo(std::u16string_view text, InfoButtons, bool) {
+    if (muted_) return kInfoOk;
     ++count_;
-    err_ << Utf8(text) << "\n";
+    PrintBoxText(err_, text);
     return kInfoOk;
 }
 
 void CCliNotifier::ShowSystemInfo(std::u16string_view text, WindowRef) {
+    if (muted_) return;
     ++count_;
-    err_ << Utf8(text) << "\n";
+    PrintBoxText(err_, text);
 }
 
 namespace {
@@ -77,6 +97,22 @@ private:
     long long left_;
 };
 
+// A slow mouse: every report takes a while longer, to try what happens between two reports.
+class CSlowReports final : public CForwardingEnumerator {
+public:
+    CSlowReports(std::unique_ptr<IHidEnumerator> inner, IClock& clock, uint32_t ms)
+        : CForwardingEnumerator(std::move(inner)), clock_(clock), ms_(ms) {}
+    std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override {
+        auto handle = inner_->Open(path, access);
+        if (!handle) return handle;
+        return std::make_unique<CReportCallbacks>(std::move(handle), [this] { clock_.Sleep(ms_); }, nullptr);
+    }
+
+private:
+    IClock& clock_;
+    uint32_t ms_;
+};
+
 // Notes the interface the link opened for writing, so that the mouse can be locked, and why the
 // interfaces that could not be looked at could not, for the message when no mouse is found.
 class CNoteOpened final : public CForwardingEnumerator {
@@ -111,16 +147,18 @@ const char* const kUdevRuleHint =
 // Calls back after every report sent through the handles it opens.
 class CReportObserver final : public CForwardingEnumerator {
 public:
-    CReportObserver(std::unique_ptr<IHidEnumerator> inner, std::function<void()> onReport)
-        : CForwardingEnumerator(std::move(inner)), onReport_(std::move(onReport)) {}
+    CReportObserver(std::unique_ptr<IHidEnumerator> inner, std::function<void()> onReport,
+                    std::function<void()> beforeReport)
+        : CForwardingEnumerator(std::move(inner)), onReport_(std::move(onReport)), beforeReport_(std::move(beforeReport)) {}
     std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override {
         auto handle = inner_->Open(path, access);
         if (!handle) return handle;
-        return std::make_unique<CReportCallbacks>(std::move(handle), nullptr, onReport_);
+        return std::make_unique<CReportCallbacks>(std::move(handle), beforeReport_, onReport_);
     }
 
 private:
     std::function<void()> onReport_;
+    std::function<void()> beforeReport_;
 };
 
 // How long a second writer waits for the mouse before it gives up: an apply takes seconds, so a
@@ -189,9 +227,9 @@ bool CSession::LockMouseNode(const std::string& node) {
     return false;
 }
 
-bool CSession::ObserveReports(std::function<void()> onReport) {
+bool CSession::ObserveReports(std::function<void()> onReport, std::function<void()> beforeReport) {
     if (link_ || Hid() == nullptr) return false;
-    hid_ = std::make_unique<CReportObserver>(std::move(hid_), std::move(onReport));
+    hid_ = std::make_unique<CReportObserver>(std::move(hid_), std::move(onReport), std::move(beforeReport));
     return true;
 }
 
@@ -209,6 +247,14 @@ bool CSession::ApplySimFaults() {
         unplugAfter_ = reports ? *reports : 0;
         if (unplugAfter_ <= 0) {
             err_ << "N640_SIM_UNPLUG_AFTER=" << after << " is not a number of reports (a whole number from 1)\n";
+            return false;
+        }
+    }
+    if (const char* slow = std::getenv("N640_SIM_SLOW_MS"); slow != nullptr && *slow != '\0') {
+        const auto ms = ParseNumber(slow, 1, 10000);
+        slowMs_ = ms ? *ms : 0;
+        if (slowMs_ <= 0) {
+            err_ << "N640_SIM_SLOW_MS=" << slow << " is not a number of milliseconds (1..10000)\n";
             return false;
         }
     }
@@ -408,6 +454,14 @@ CProfileStore& CSession::Store() {
     return *store_;
 }
 
+bool CSession::SaveActiveProfile() {
+    CProfileStore& store = Store();
+    notifier_.Mute(true);
+    const bool saved = store.SaveActiveProfile();
+    notifier_.Mute(false);
+    return saved;
+}
+
 CMacroLibrary* CSession::Library() {
     // The data directory's own library: the folder is made ready first, as for every command.
     if (!args_.macros && !EnsureDataDir()) return nullptr;
@@ -461,6 +515,7 @@ IHidEnumerator* CSession::Hid() {
         }
         hid_ = std::make_unique<CSimHidEnumerator>(*sim_);
         if (unplugAfter_ > 0) hid_ = std::make_unique<CUnplugAfter>(std::move(hid_), *sim_, unplugAfter_);
+        if (slowMs_ > 0) hid_ = std::make_unique<CSlowReports>(std::move(hid_), clock_, static_cast<uint32_t>(slowMs_));
     } else if (d == "auto") {
         auto noted = std::make_unique<CNoteOpened>(std::make_unique<CHidrawEnumerator>());
         openedNode_ = &noted->opened;
@@ -535,6 +590,20 @@ void PrintLinkError(CSession& s, const CUSBDriver& link) {
     if (!reason.empty()) s.err() << "the mouse did not take the report: " << reason << "\n";
 }
 
+std::string ApplyFailureLine(ApplyFailure failure) {
+    const char* what = "the mouse did not take the profile";
+    switch (failure) {
+    case ApplyFailure::KeyMatrix: what = "the mouse did not take the buttons"; break;
+    case ApplyFailure::LedColour: what = "the mouse did not take the lighting colour"; break;
+    case ApplyFailure::Effect: what = "the mouse did not take the lighting effect"; break;
+    case ApplyFailure::CycleColours: what = "the mouse did not take the cycle colours"; break;
+    case ApplyFailure::DpiTable: what = "the mouse did not take the DPI levels"; break;
+    }
+    std::string legacy = Utf8(ApplyFailureText(failure));
+    while (!legacy.empty() && (legacy.back() == '\n' || legacy.back() == '\r')) legacy.pop_back();
+    return std::string(what) + " (the driver's message: " + legacy + ")\n";
+}
+
 bool CSession::SaveSimulated() {
     if (!sim_) return true;
     const fs::path state = SimStateFile();
@@ -569,7 +638,7 @@ std::optional<fs::path> ProfilePath(CSession& s, const std::string& operand, int
 
 std::string Quoted(const fs::path& p) {
     std::string text(1, '"');
-    text.append(p.string()).push_back('"');
+    text.append(EscapeForTerminal(p.string())).push_back('"');
     return text;
 }
 
@@ -590,7 +659,9 @@ bool ReadProfileFile(CSession& s, const fs::path& file, ProfileImage& image) {
         return false;
     }
     if (image.magic != kProfileMagic) {
-        s.err() << Utf8(FormatMessageText(text::kInvalidProfile, PathText(file))) << "\n";
+        // The driver's words for it, with the name quoted and the reason in plain words.
+        s.err() << Quoted(file) << " is an invaild Profile! (it does not start with a profile's mark: not a profile "
+                   "file, or a damaged one)\n";
         return false;
     }
     return true;
@@ -598,9 +669,16 @@ bool ReadProfileFile(CSession& s, const fs::path& file, ProfileImage& image) {
 
 std::string WriteFailureText(CSession& s, const fs::path& file, Failure status) {
     std::string text = "cannot write " + Quoted(file) + ": ";
-    text += status == Failure::AccessDenied ? "access denied"
-            : status == Failure::NotFound   ? "the folder does not exist"
-                                               : "the write failed";
+    std::error_code ec;
+    // A write goes through a link to its target: a link whose target's folder is missing is named.
+    const bool link = fs::symlink_status(file, ec).type() == fs::file_type::symlink;
+    if (status == Failure::NotFound && link) {
+        text += "it is a link to " + Quoted(fs::read_symlink(file, ec)) + ", which cannot be made (its folder does not exist)";
+    } else {
+        text += status == Failure::AccessDenied ? "access denied"
+                : status == Failure::NotFound   ? "the folder does not exist"
+                                                   : "the write failed";
+    }
     const std::string reason = s.files().LastError();
     if (!reason.empty()) text += " (" + reason + ")";
     return text;

@@ -13,6 +13,7 @@
 #include "cli/Args.h"
 #include "config/ProfileStore.h"
 #include "device/HidPort.h"
+#include "device/ApplyWorker.h"
 #include "device/USBDriver.h"
 #include "device/sim/SimulatedMouse.h"
 #include "i18n/LanguageTable.h"
@@ -34,10 +35,13 @@ public:
     using INotifier::ShowInfo;
     using INotifier::ShowSystemInfo;
     int Count() const { return count_; }
+    // While muted, nothing is printed (nor counted).
+    void Mute(bool muted) { muted_ = muted; }
 
 private:
     std::ostream& err_;
     int count_ = 0;
+    bool muted_ = false;
 };
 
 class CSession {
@@ -71,6 +75,10 @@ public:
 
     // The store over the data directory, with its slots loaded (the active profile in memory).
     CProfileStore& Store();
+    // Saves the active profile and ConfigInfo.cfg of Store(). The store's own words for a failed
+    // save are the Windows driver's ("run the driver as administrator"): they are left out, and
+    // the caller says it with WriteFailureText.
+    bool SaveActiveProfile();
     // The macro library: --macros FILE when given, else the data directory's Macro.cfg.
     CMacroLibrary* Library();
 
@@ -98,9 +106,9 @@ public:
     int HidStatus() const { return hidStatus_; }
     // The mouse per --device. Null, after a message, when it cannot be opened.
     CUSBDriver* OpenMouse();
-    // Before OpenMouse: onReport runs after every feature or output report sent to the mouse.
-    // False, after a message, for an unknown device.
-    bool ObserveReports(std::function<void()> onReport);
+    // Before OpenMouse: onReport runs after every feature or output report sent to the mouse,
+    // beforeReport (when given) before each. False, after a message, for an unknown device.
+    bool ObserveReports(std::function<void()> onReport, std::function<void()> beforeReport = nullptr);
     // The simulated mouse when --device sim was chosen (null otherwise).
     CSimulatedMouse* Simulated() { return sim_.get(); }
     std::filesystem::path SimStateFile() const;
@@ -115,6 +123,7 @@ private:
     // a command fail, N640_SIM_UNPLUG_AFTER=N unplugs the mouse after N reports.
     bool ApplySimFaults();
     long long unplugAfter_ = 0;
+    long long slowMs_ = 0;
     bool LockMouseNode(const std::string& node);
     bool writesMouse_ = false;
     bool queriesMouse_ = false;
@@ -152,6 +161,9 @@ std::string ProbeFailureText(const std::vector<HidError>& failures);
 // After a failed command of the mouse: what failed and the system's reason, e.g. "the mouse did
 // not take the report: write (output report): Broken pipe" (nothing when the link has no reason).
 void PrintLinkError(CSession& s, const CUSBDriver& link);
+// A failed apply in n640ctl's words, with the driver's own text after it, e.g. "the mouse did not
+// take the buttons (the driver's message: write mousekey metix fail.)" (one line, ended).
+std::string ApplyFailureLine(ApplyFailure failure);
 
 // Text for the terminal.
 std::string Utf8(std::u16string_view text);

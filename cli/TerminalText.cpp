@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/Text.h"
+
 namespace n640::cli {
 
 namespace {
@@ -68,5 +70,7 @@ std::string EscapeForTerminal(std::string_view s) {
     }
     return out;
 }
+
+std::string EscapeForTerminal(std::u16string_view utf16) { return EscapeForTerminal(Utf16ToUtf8(utf16)); }
 
 } // namespace n640::cli

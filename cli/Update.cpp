@@ -396,8 +396,8 @@ int CmdUpdate(CSession& s) {
     UpdateJson json;
     json.firmware = Utf8(FirmwareVersionText(firmware));
     json.version = firmware.empty() ? std::nullopt : std::optional<std::string>(Utf8(firmware));
-    out << "mouse firmware: " << Utf8(FirmwareVersionText(firmware));
-    if (!firmware.empty()) out << " (" << Utf8(firmware) << ")";
+    out << "mouse firmware: " << Shown(FirmwareVersionText(firmware));
+    if (!firmware.empty()) out << " (" << Shown(firmware) << ")";
     out << "\n";
 
     const std::u16string address = UpdateDescriptionAddress(server);

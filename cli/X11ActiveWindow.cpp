@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cli/CompoundText.h"
 #include "platform/Text.h"
 
 namespace n640::cli {
@@ -51,12 +52,16 @@ uint32_t CX11ActiveWindow::Atom(const char* name) {
     return atom;
 }
 
-std::string CX11ActiveWindow::Property(uint32_t window, uint32_t property, uint32_t type, uint32_t maxWords) {
+std::string CX11ActiveWindow::Property(uint32_t window, uint32_t property, uint32_t type, uint32_t maxWords,
+                                       uint32_t* gotType) {
     xcb_get_property_reply_t* reply =
         xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, property, type, 0, maxWords), nullptr);
+    if (gotType != nullptr) *gotType = XCB_ATOM_NONE;
     if (reply == nullptr) return {};
     std::string value;
-    if (reply->type != XCB_ATOM_NONE) {
+    if (gotType != nullptr) *gotType = reply->type;
+    // A property of another type than asked for comes without its value.
+    if (reply->type != XCB_ATOM_NONE && (type == XCB_ATOM_ANY || reply->type == type)) {
         const int length = xcb_get_property_value_length(reply);
         if (length > 0) value.assign(static_cast<const char*>(xcb_get_property_value(reply)), static_cast<size_t>(length));
     }
@@ -93,6 +98,7 @@ bool CX11ActiveWindow::Open(std::string& error) {
     atomType_ = Atom("_NET_WM_WINDOW_TYPE");
     atomDesktop_ = Atom("_NET_WM_WINDOW_TYPE_DESKTOP");
     atomDock_ = Atom("_NET_WM_WINDOW_TYPE_DOCK");
+    atomCompound_ = Atom("COMPOUND_TEXT");
 
     const std::string supported = Property(root_, Atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 4096);
     bool tellsActive = false;
@@ -172,10 +178,19 @@ ForegroundWindow CX11ActiveWindow::Current() {
         for (const auto& p : window.programs) seen = seen || p == text;
         if (!seen) window.programs.push_back(text);
     }
-    std::string title = Property(active, atomName_, atomUtf8_);
-    if (title.empty()) title = Latin1ToUtf8(Property(active, XCB_ATOM_WM_NAME, XCB_ATOM_STRING));
-    window.title = Utf8ToUtf16(title);
+    window.title = Utf8ToUtf16(Title(active));
     return window;
+}
+
+std::string CX11ActiveWindow::Title(uint32_t window) {
+    constexpr uint32_t kTitleMaxBytes = 64 * 1024;
+    std::string title = Property(window, atomName_, atomUtf8_, kTitleMaxBytes / 4);
+    if (!title.empty()) return title;
+    uint32_t type = XCB_ATOM_NONE;
+    title = Property(window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, kTitleMaxBytes / 4, &type);
+    if (type == atomCompound_) return CompoundTextToUtf8(title);
+    if (type == atomUtf8_) return title;
+    return Latin1ToUtf8(title);  // STRING
 }
 
 } // namespace n640::cli

@@ -17,6 +17,27 @@ CTL = sys.argv[1]
 failures = []
 
 
+def shown(text):
+    """The text as n640ctl prints text from outside on a terminal: control characters escaped,
+    backslashes doubled (the JSON output holds it as it is)."""
+    out = []
+    for ch in text:
+        c = ord(ch)
+        if ch == "\\":
+            out.append("\\\\")
+        elif ch in "\n\r\t":
+            out.append({"\n": "\\n", "\r": "\\r", "\t": "\\t"}[ch])
+        elif c == 0x1B:
+            out.append("\\e")
+        elif c < 0x20 or c == 0x7F:
+            out.append(f"\\x{c:02X}")
+        elif 0x80 <= c <= 0x9F or c in (0x2028, 0x2029) or 0x202A <= c <= 0x202E or 0x2066 <= c <= 0x2069:
+            out.append(f"\\u{c:04X}")
+        else:
+            out.append(ch)
+    return "".join(out)
+
+
 def check(condition, what):
     if not condition:
         failures.append(what)
@@ -68,7 +89,7 @@ try:
     check(len(doc["profiles"]) == 5 == len(lines), "slots: five profiles")
     for line, p in zip(lines, doc["profiles"]):
         check(line.startswith("* " if p["active"] else "  "), f"slots: active mark of {p['number']}")
-        check(line[2:].startswith(f"{p['number']}  {p['file']}"), f"slots: file of {p['number']}")
+        check(line[2:].startswith(f"{p['number']}  {shown(p['file'])}"), f"slots: file of {p['number']}")
         macros = ", ".join(f"{k}={v}" for k, v in p["macros"].items())
         check(("macros: " + macros in line) if macros else "macros:" not in line, f"slots: macros of {p['number']}")
         check(p["valid"] == ("slot not valid" not in line), f"slots: valid {p['number']}")
@@ -80,13 +101,13 @@ try:
     for args in ([], ["1"]):
         text, doc = both(base, "show", *args)
         lines = text.splitlines()
-        check(lines[0] == f"profile: {doc['file']}" + (f" (active, profile {doc['active']})" if doc["active"] else ""),
+        check(lines[0] == f"profile: {shown(doc['file'])}" + (f" (active, profile {doc['active']})" if doc["active"] else ""),
               f"show {args}: profile line")
         check((doc["active"] == 1) == (args == []), f"show {args}: active")
         for i, inp in enumerate(doc["inputs"]):
-            head = f"  {inp['input'] + 1} {inp['name']:<10} {inp['function']}"
+            head = f"  {inp['input'] + 1} {inp['name']:<10} {shown(inp['function'])}"
             tail = "  (changed)" if inp["changed"] else ""
-            expected = [head + tail, head + f'  label "{inp["label"]}"' + tail]
+            expected = [head + tail, head + f'  label "{shown(inp["label"])}"' + tail]
             check(inp["input"] == i and lines[2 + i] in expected,
                   f"show {args}: input {i}: {lines[2 + i]!r} vs {expected!r}")
         check(doc["inputs"][3]["function"].startswith('macro 0x15000042 "Say \\"hi\\"\\\\"') or
@@ -127,7 +148,7 @@ try:
     text, doc = both(base, "macros", "list")
     check(len(doc["macros"]) == 1, "macros list: one macro")
     for line, m in zip(text.splitlines(), doc["macros"]):
-        check(line == f"{m['id']}  {m['name']}  [{m['categoryName']}]", f"macros list: {line!r}")
+        check(line == f"{m['id']}  {shown(m['name'])}  [{m['categoryName']}]", f"macros list: {line!r}")
         check(m["name"] == 'Say "hi"\\' and m["category"] == 0x15, "macros list: name and category")
     text, doc = both(base, "macros", "list", "1")
     check(doc == {"macros": []} and text.startswith("no macros\n"), "macros list of an empty category")

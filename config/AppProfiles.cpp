@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/Text.h"
 
@@ -68,29 +71,107 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 } // namespace
 
-bool MatchTitlePattern(std::u16string_view pattern16, std::u16string_view text16) {
-    const std::u32string p = Folded(pattern16);
-    const std::u32string t = Folded(text16);
-    // Greedy matching with one backtrack point: the last *. Each * only ever moves forward, so
-    // the work is bounded by |text|·|pattern|.
-    size_t pi = 0, ti = 0;
-    size_t starP = std::u32string::npos, starT = 0;
-    while (ti < t.size()) {
-        if (pi < p.size() && (p[pi] == U'?' || (p[pi] != U'*' && p[pi] == t[ti]))) {
-            ++pi;
-            ++ti;
-        } else if (pi < p.size() && p[pi] == U'*') {
-            starP = pi++;
-            starT = ti;
-        } else if (starP != std::u32string::npos) {
-            pi = starP + 1;
-            ti = ++starT;
-        } else {
-            return false;
+namespace {
+
+// Glob matching as a set of states run over the text in one pass, the set held as bits (state i:
+// the first i characters of the pattern are matched). Each character of the text costs one
+// pass over the words of the set, so the work is |text| · (|pattern| / 64 + 1) word operations
+// whatever the pattern holds: no backtracking. Both sides are folded already.
+class CGlob {
+public:
+    explicit CGlob(const std::u32string& pattern) {
+        // A run of * is one *.
+        for (const char32_t c : pattern) {
+            if (c == U'*' && !p_.empty() && p_.back() == U'*') continue;
+            p_.push_back(c);
+            literals_ += c != U'*';
+        }
+        words_ = (p_.size() + 1 + 63) / 64;
+        star_.assign(words_, 0);
+        any_.assign(words_, 0);
+        for (size_t i = 0; i < p_.size(); ++i) {
+            if (p_[i] == U'*') Set(star_, i);
+            else if (p_[i] == U'?') Set(any_, i);
+        }
+        // Each literal character's positions, sorted for a binary search.
+        for (size_t i = 0; i < p_.size(); ++i) {
+            if (p_[i] == U'*' || p_[i] == U'?') continue;
+            auto it = std::lower_bound(chars_.begin(), chars_.end(), p_[i],
+                                       [](const auto& entry, char32_t c) { return entry.first < c; });
+            if (it == chars_.end() || it->first != p_[i]) it = chars_.insert(it, {p_[i], any_});
+            Set(it->second, i);
         }
     }
-    while (pi < p.size() && p[pi] == U'*') ++pi;
-    return pi == p.size();
+
+    bool Matches(const std::u32string& text) const {
+        // Every character but * takes one of the text's: a longer pattern never matches.
+        if (literals_ > text.size()) return false;
+        // What comes before the first * and after the last must stand at the title's ends: a
+        // quick no for most titles.
+        const size_t first = p_.find(U'*');
+        if (first == std::u32string::npos) return Fits(0, p_.size(), text, 0);
+        const size_t last = p_.rfind(U'*');
+        if (!Fits(0, first, text, 0) || !Fits(last + 1, p_.size() - last - 1, text, text.size() - (p_.size() - last - 1)))
+            return false;
+        std::vector<uint64_t> states(words_, 0), next(words_, 0);
+        Set(states, 0);
+        Close(states);
+        for (const char32_t c : text) {
+            const std::vector<uint64_t>& match = MaskOf(c);
+            uint64_t carry = 0;
+            bool any = false;
+            for (size_t w = 0; w < words_; ++w) {
+                const uint64_t moved = states[w] & match[w];  // p[i] takes c: on to i + 1
+                next[w] = (moved << 1) | carry | (states[w] & star_[w]);  // a * takes c and stays
+                carry = moved >> 63;
+                any = any || next[w] != 0;
+            }
+            if (!any) return false;
+            states.swap(next);
+            Close(states);
+        }
+        return (states[p_.size() / 64] >> (p_.size() % 64)) & 1u;
+    }
+
+private:
+    // Whether the count characters of the pattern from at match the text's from textAt (the
+    // caller makes sure they are there).
+    bool Fits(size_t at, size_t count, const std::u32string& text, size_t textAt) const {
+        if (at == 0 && count == p_.size() && count != text.size()) return false;
+        for (size_t i = 0; i < count; ++i) {
+            if (p_[at + i] != U'?' && p_[at + i] != text[textAt + i]) return false;
+        }
+        return true;
+    }
+    static void Set(std::vector<uint64_t>& bits, size_t i) { bits[i / 64] |= uint64_t{1} << (i % 64); }
+    // A * also matches no character: from its state on to the next (one step, as no two * follow
+    // each other).
+    void Close(std::vector<uint64_t>& states) const {
+        uint64_t carry = 0;
+        for (size_t w = 0; w < words_; ++w) {
+            const uint64_t skip = states[w] & star_[w];
+            states[w] |= (skip << 1) | carry;
+            carry = skip >> 63;
+        }
+    }
+    const std::vector<uint64_t>& MaskOf(char32_t c) const {
+        const auto it = std::lower_bound(chars_.begin(), chars_.end(), c,
+                                         [](const auto& entry, char32_t x) { return entry.first < x; });
+        return it != chars_.end() && it->first == c ? it->second : any_;
+    }
+
+    std::u32string p_;
+    size_t literals_ = 0;
+    size_t words_ = 0;
+    std::vector<uint64_t> star_;  // the * positions
+    std::vector<uint64_t> any_;   // the ? positions: they take every character
+    std::vector<std::pair<char32_t, std::vector<uint64_t>>> chars_;
+};
+
+} // namespace
+
+bool MatchTitlePattern(std::u16string_view pattern16, std::u16string_view text16) {
+    return CGlob(Folded(pattern16)).Matches(Folded(text16));
 }
 
 bool SameProgramName(std::u16string_view a, std::u16string_view b) { return Folded(a) == Folded(b); }
@@ -109,6 +190,21 @@ bool IsDesktopWindowClass(std::u16string_view windowClass) {
 // ---- the file -------------------------------------------------------------------------------
 
 CAppProfiles CAppProfiles::Parse(std::string_view bytes) {
+    if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
+        const bool little = bytes[0] == '\xFF';
+        std::u16string text;
+        text.reserve(bytes.size() / 2);
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            const auto lo = static_cast<uint8_t>(bytes[little ? i : i + 1]);
+            const auto hi = static_cast<uint8_t>(bytes[little ? i + 1 : i]);
+            text.push_back(static_cast<char16_t>(lo | (hi << 8)));
+        }
+        // An odd last byte is half a character: it stands for the replacement character.
+        if (bytes.size() % 2 != 0) text.push_back(u'\xFFFD');
+        CAppProfiles result = Parse(std::string(kBom) + Utf16ToUtf8(text));
+        result.utf16_ = true;
+        return result;
+    }
     CAppProfiles result;
     if (bytes.substr(0, kBom.size()) == kBom) {
         result.bom_ = true;
@@ -173,6 +269,7 @@ CAppProfiles CAppProfiles::Parse(std::string_view bytes) {
         const std::string_view left = Trim(text.substr(0, eq));
         if (WordIs(left, "default")) {
             if (result.DefaultSlot()) {
+                line.secondDefault = true;
                 bad("a second default");
                 continue;
             }
@@ -230,14 +327,15 @@ std::filesystem::path CAppProfiles::PathIn(const std::filesystem::path& dataDir)
     return dataDir / std::string(kAppProfilesFileName);
 }
 
-CAppProfiles::LoadResult CAppProfiles::Load(IFiles& files, const std::filesystem::path& file, CAppProfiles& out) {
+CAppProfiles::LoadResult CAppProfiles::Load(IFiles& files, const std::filesystem::path& file, CAppProfiles& out,
+                                            size_t maxBytes) {
     out = CAppProfiles();
-    std::string bytes(kAppProfilesMaxBytes + 1, '\0');
+    std::string bytes(maxBytes + 1, '\0');
     size_t got = 0;
     const Failure status = files.Read(file, bytes.data(), bytes.size(), &got);
     if (status == Failure::NotFound) return LoadResult::Missing;
     if (status != Failure::None) return LoadResult::Failed;
-    if (got > kAppProfilesMaxBytes) return LoadResult::TooLarge;
+    if (got > maxBytes) return LoadResult::TooLarge;
     bytes.resize(got);
     out = Parse(bytes);
     return LoadResult::Ok;
@@ -285,11 +383,15 @@ void CAppProfiles::SetFollowing(bool on) {
 }
 
 std::optional<int> CAppProfiles::Match(const ForegroundWindow& window) const {
+    // The title is folded once for all the rules; a title longer than kTitleMatchMaxChars is
+    // matched by its first kTitleMatchMaxChars characters, which bounds the work of a change.
+    std::optional<std::u32string> title;
     for (const Line& line : lines_) {
         if (line.kind != Line::Kind::Rule) continue;
         const AppRule& rule = line.rule;
         if (rule.kind == AppRuleKind::Title) {
-            if (MatchTitlePattern(rule.pattern, window.title)) return rule.slot;
+            if (!title) title = Folded(window.title.substr(0, kTitleMatchMaxChars));
+            if (CGlob(Folded(rule.pattern)).Matches(*title)) return rule.slot;
             continue;
         }
         const std::u16string name = ProgramFileName(rule.pattern);
@@ -341,7 +443,7 @@ bool CAppProfiles::SetDefault(std::optional<int> slot) {
     if (slot && (*slot < 1 || *slot > 5)) return false;
     const auto it = std::find_if(lines_.begin(), lines_.end(), [](const Line& l) { return l.kind == Line::Kind::Default; });
     if (!slot) {
-        if (it != lines_.end()) lines_.erase(it);
+        std::erase_if(lines_, [](const Line& l) { return l.kind == Line::Kind::Default || l.secondDefault; });
         return true;
     }
     if (it != lines_.end()) {

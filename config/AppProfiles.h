@@ -36,6 +36,9 @@ inline constexpr size_t kAppProfilesMaxBytes = 256 * 1024;
 inline constexpr std::u16string_view kDriverExeName = u"N640Driver.exe";
 // A target must stay in front this long before the profile follows it.
 inline constexpr uint64_t kAppSwitchDebounceMs = 300;
+// Title rules look at no more than this many UTF-16 units of a title (a window reader keeps up to
+// 64 KiB of it).
+inline constexpr size_t kTitleMatchMaxChars = 64 * 1024;
 
 enum class AppRuleKind { Program, Title };
 
@@ -53,7 +56,8 @@ struct AppProfilesBadLine {
 };
 
 // Whether pattern matches the whole text: * any run of characters (also none), ? exactly one
-// character; letters compare without case. Works on code points, in time O(|text|·|pattern|).
+// character; letters compare without case. Works on code points in one pass over the text, in
+// |text| · (|pattern| / 64 + 1) word operations whatever the pattern (no backtracking).
 bool MatchTitlePattern(std::u16string_view pattern, std::u16string_view text);
 // Program names compare without case (ASCII, Latin-1, Greek and Cyrillic letters).
 bool SameProgramName(std::u16string_view a, std::u16string_view b);
@@ -90,8 +94,12 @@ ForegroundWindow ReadForeground(const ForegroundFacts& facts, const std::functio
 
 class CAppProfiles {
 public:
-    // Reads the text of the file. Never fails: what is not understood becomes a bad line.
+    // Reads the text of the file. Never fails: what is not understood becomes a bad line. A file
+    // that starts with a UTF-16 byte-order mark (as a Windows editor may save it) is read as
+    // UTF-16 and written back as UTF-8.
     static CAppProfiles Parse(std::string_view bytes);
+    // Whether the file was UTF-16 text (Text() is UTF-8 all the same).
+    bool WasUtf16() const { return utf16_; }
     // The text of the file: comments and bad lines as they were, rules in their written form, each
     // line's ending and a leading byte-order mark as the file had them (every line ends in one).
     std::string Text() const;
@@ -104,7 +112,9 @@ public:
         TooLarge,  // larger than kAppProfilesMaxBytes: not read (out is left empty)
         Failed,    // any other read failure (the files port has the reason)
     };
-    static LoadResult Load(IFiles& files, const std::filesystem::path& file, CAppProfiles& out);
+    // maxBytes above kAppProfilesMaxBytes only to shrink a file that is over it.
+    static LoadResult Load(IFiles& files, const std::filesystem::path& file, CAppProfiles& out,
+                           size_t maxBytes = kAppProfilesMaxBytes);
     Failure Save(IFiles& files, const std::filesystem::path& file) const;
 
     std::vector<AppRule> Rules() const;
@@ -121,7 +131,9 @@ public:
     bool Link(AppRuleKind kind, std::u16string_view pattern, int slot);
     // Removes the rules for that program or pattern; the number removed.
     int Unlink(AppRuleKind kind, std::u16string_view pattern);
-    // Sets (1..5) or, with nullopt, removes the default slot.
+    // Sets (1..5) or, with nullopt, removes the default slot: then every default line goes,
+    // also a second one that was reported as a bad line (it would be the default once the first
+    // is gone).
     bool SetDefault(std::optional<int> slot);
     // Whether there is anything to follow: a rule or a default.
     bool HasRules() const { return DefaultSlot().has_value() || !Rules().empty(); }
@@ -136,6 +148,7 @@ private:
         AppRule rule;      // Rule
         int slot = 0;      // Default; Follow: 1 on, 0 off
         bool crlf = false;  // ended in CR LF (written back so; new lines follow the first line)
+        bool secondDefault = false;  // Verbatim: a default line after the first
     };
     static bool SameRule(const AppRule& rule, AppRuleKind kind, std::u16string_view pattern);
 
@@ -143,6 +156,7 @@ private:
     std::vector<AppProfilesBadLine> bad_;
     bool bom_ = false;
     bool crlf_ = false;  // the first line ended in CR LF
+    bool utf16_ = false;
 };
 
 // Decides when the profile follows the program in front. Single-threaded: the owner feeds it the

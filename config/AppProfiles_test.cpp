@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "config/TitlePatternReference.h"
 #include "platform/Text.h"
 #include "testing/MemoryFiles.h"
 #include "testing/TempDir.h"
@@ -43,6 +46,56 @@ TEST(AppProfilesPattern, StarsQuestionMarksAndCase) {
         EXPECT_EQ(MatchTitlePattern(c.pattern, c.text), c.match)
             << std::string(c.pattern.begin(), c.pattern.end()) << " / " << std::string(c.text.begin(), c.text.end());
     }
+}
+
+// Random patterns and titles over a few letters, * and ?, where backtracking matchers go wrong or
+// slow: the matcher agrees with the plain table everywhere.
+TEST(AppProfilesPattern, AgreesWithThePlainTableOnRandomPatterns) {
+    std::mt19937 random(640);
+    const std::u16string alphabet = u"aAb\u00E9\u00C9?**";
+    const auto word = [&](size_t most, bool wild) {
+        std::u16string w(random() % (most + 1), u'a');
+        for (char16_t& c : w) c = alphabet[random() % (wild ? alphabet.size() : 5)];
+        return w;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::u16string pattern = word(i % 100 == 0 ? 200 : 12, true);
+        const std::u16string text = word(i % 100 == 0 ? 300 : 16, false);
+        ASSERT_EQ(MatchTitlePattern(pattern, text), testing::ReferenceMatch(pattern, text))
+            << Utf16ToUtf8(pattern) << " / " << Utf16ToUtf8(text);
+    }
+    // Past one word of states: a pattern of 2000 letters after a *.
+    const std::u16string longText = std::u16string(4000, u'a') + u"b";
+    EXPECT_TRUE(MatchTitlePattern(u"*" + std::u16string(1999, u'a') + u"b", longText));
+    EXPECT_FALSE(MatchTitlePattern(u"*" + std::u16string(1999, u'a') + u"c", longText));
+    EXPECT_TRUE(MatchTitlePattern(std::u16string(63, u'?') + u"*" + std::u16string(64, u'a') + u"b", longText));
+}
+
+// A file saved as UTF-16 by a Windows editor, either byte order: read as its text, written back
+// as UTF-8 (with the UTF-8 byte-order mark in place of the UTF-16 one).
+TEST(AppProfilesFile, Utf16FilesAreReadAndWrittenBackAsUtf8) {
+    const std::u16string text = u"program sp\u00E9l.exe = 2\r\ntitle *\U0001F3AE* = 3\r\n";
+    const auto encode = [&](bool little) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (const char16_t c : text) {
+            const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+            bytes += little ? std::string{lo, hi} : std::string{hi, lo};
+        }
+        return bytes;
+    };
+    for (const bool little : {true, false}) {
+        const CAppProfiles p = CAppProfiles::Parse(encode(little));
+        EXPECT_TRUE(p.WasUtf16());
+        ASSERT_EQ(p.Rules().size(), 2u);
+        EXPECT_EQ(p.Rules()[0].pattern, u"sp\u00E9l.exe");
+        EXPECT_EQ(p.Rules()[1].pattern, u"*\U0001F3AE*");
+        EXPECT_EQ(p.Text(), "\xEF\xBB\xBF" + Utf16ToUtf8(text));
+    }
+    // An odd last byte is half a character: a replacement character on a line of its own.
+    const CAppProfiles odd = CAppProfiles::Parse(encode(true) + "x");
+    EXPECT_EQ(odd.Rules().size(), 2u);
+    EXPECT_EQ(odd.BadLines().size(), 1u);
+    EXPECT_FALSE(CAppProfiles::Parse("program a = 1\n").WasUtf16());
 }
 
 TEST(AppProfilesFile, ReadsRulesAndReportsBadLinesWithTheirNumbers) {

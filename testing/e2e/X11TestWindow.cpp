@@ -1,6 +1,9 @@
 // A small X11 window for the end-to-end test of `n640ctl watch`: it carries the WM_CLASS, title and
 // process id that are given, and stays until it is killed.
 //   X11TestWindow INSTANCE CLASS TITLE   shows the window
+//   X11TestWindow INSTANCE CLASS TITLE compound
+//                                        the same with TITLE's bytes as a COMPOUND_TEXT WM_NAME
+//                                        and no _NET_WM_NAME (an older client's way)
 //   X11TestWindow --wait-wm              waits (up to 10 s) until a window manager tells the
 //                                        active window; status 0 when one does
 
@@ -56,9 +59,10 @@ int main(int argc, char** argv) {
         if (!found) std::fprintf(stderr, "X11TestWindow: no window manager tells the active window\n");
         return found ? 0 : 1;
     }
-    if (argc != 4) {
+    const bool compound = argc == 5 && std::strcmp(argv[4], "compound") == 0;
+    if (argc != 4 && !compound) {
         xcb_disconnect(c);
-        std::fprintf(stderr, "usage: X11TestWindow INSTANCE CLASS TITLE | --wait-wm\n");
+        std::fprintf(stderr, "usage: X11TestWindow INSTANCE CLASS TITLE [compound] | --wait-wm\n");
         return 2;
     }
     const xcb_window_t window = xcb_generate_id(c);
@@ -69,10 +73,13 @@ int main(int argc, char** argv) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         static_cast<uint32_t>(wmClass.size()), wmClass.data());
     const char* title = argv[3];
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
+                        compound ? Atom(c, "COMPOUND_TEXT") : static_cast<xcb_atom_t>(XCB_ATOM_STRING), 8,
                         static_cast<uint32_t>(std::strlen(title)), title);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, Atom(c, "_NET_WM_NAME"), Atom(c, "UTF8_STRING"), 8,
-                        static_cast<uint32_t>(std::strlen(title)), title);
+    if (!compound) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, Atom(c, "_NET_WM_NAME"), Atom(c, "UTF8_STRING"), 8,
+                            static_cast<uint32_t>(std::strlen(title)), title);
+    }
     const uint32_t pid = static_cast<uint32_t>(getpid());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, Atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
     xcb_map_window(c, window);
