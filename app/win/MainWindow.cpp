@@ -589,7 +589,7 @@ void CMainWindow::OnForegroundChanged(LPARAM lParam) {
 
 void CMainWindow::RunDueSwitch() {
     CApplyWorker* worker = services_.ApplyWorker();
-    if (closing_ || !worker || !services_.MouseConnected()) return;
+    if (closing_ || !worker || !services_.MouseConnected() || !services_.SessionEnd().MayStartApply()) return;
     const uint64_t now = services_.Clock().TickMs();
     AppSwitchHold hold;
     hold.applyRunning = !worker->Idle();
