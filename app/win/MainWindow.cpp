@@ -776,7 +776,7 @@ void CMainWindow::OnDeviceNotice(bool arrival) {
     // Demo mode: the notice plugs the simulated mouse in or out, as the real one would be.
     services_.SimulatePlug(arrival);
     if (arrival) {
-        Perform(presence_.OnArrival());
+        Perform(presence_.OnArrival(services_.ApplyRunning()));
         return;
     }
     const bool wasConnected = presence_.Current() == CMousePresence::State::Connected;
