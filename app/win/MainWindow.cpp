@@ -732,6 +732,7 @@ void CMainWindow::ShowFromTray() {
     lighting_.Refresh();
     ShowWindow(Hwnd(), IsIconic(Hwnd()) ? SW_RESTORE : SW_SHOW);
     SetForegroundWindow(Hwnd());
+    services_.Hooks().CheckSoon();
 }
 
 void CMainWindow::Hide() {
@@ -790,6 +791,7 @@ void CMainWindow::OnArrivalAttempt() { Perform(presence_.OnTurn(services_.ApplyR
 
 void CMainWindow::OnResumed() {
     if (closing_ || !linkCreated_) return;
+    services_.Hooks().CheckSoon();
     // A link that still answers gives the firmware version.
     auto linkAnswers = [this] { return services_.Link().GetFirmwareVersion().has_value(); };
     Perform(presence_.OnResume(services_.ApplyRunning(), linkAnswers));
