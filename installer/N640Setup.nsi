@@ -4,7 +4,13 @@
 ; uninstaller registered in Add/Remove
 ; Programs, all under HKEY_CURRENT_USER. Everything the driver writes under its install folder (the
 ; firmware update's files) is then the user's own. The uninstaller removes every file the setup
-; installed and leaves the user's data directory (%LOCALAPPDATA%\ZENTU\N640) alone.
+; installed and the firmware update's downloads (FWUpdate\new_version), and leaves the user's
+; data directory (%LOCALAPPDATA%\ZENTU\N640) alone.
+;
+; A running driver is asked to close, and the setup and the uninstaller wait for its process to
+; end (not only its window), asking again every two seconds. One that does not end within 15 s
+; (an elevated copy, which a normal program's WM_CLOSE cannot reach) makes an interactive run
+; offer Retry, and a silent run (/S) end with exit code 4, having changed nothing.
 ;
 ; Built by the build (target n640_installer) with:
 ;   makensis -INPUTCHARSET UTF8 -DFILES_NSH=<files.nsh> -DOUT_FILE=<N640Setup.exe>
@@ -94,34 +100,56 @@ LangString KeptData ${LANG_ENGLISH} "Your profiles and macros in %LOCALAPPDATA%\
 LangString KeptData ${LANG_SIMPCHINESE} "您在 %LOCALAPPDATA%\ZENTU\N640 中的配置文件和宏将被保留。"
 LangString StillRunning ${LANG_SIMPCHINESE} "${PRODUCT} 仍在运行。请从托盘图标退出它，然后选择“重试”。"
 
+!define DRIVER_MUTEX "N640Driver.exe"
+!define ERROR_DRIVER_RUNS 4
+!define SYNCHRONIZE 0x00100000
+!define ERROR_ACCESS_DENIED 5
+
 ; Asks a running driver to close (its single-instance window ends the program on WM_CLOSE) and
-; waits up to ten seconds for it to go. Interactive setups offer Retry when it is still there;
-; a silent one goes on.
+; waits for its process to end: the driver holds its single-instance mutex for its whole run, so
+; the mutex is gone exactly when the process is. The request is repeated every two seconds (a
+; window that was busy, or not yet made); after 15 s an interactive run offers Retry and a silent
+; one fails with ERROR_DRIVER_RUNS.
 !macro CLOSE_DRIVER prefix
 Function ${prefix}CloseDriver
   Push $0
   Push $1
+  Push $2
+  Push $3
   retry:
   StrCpy $1 0
   loop:
-    FindWindow $0 "" "${DRIVER_TITLE}"
-    ${If} $0 == 0
+    System::Call 'kernel32::OpenMutexW(i ${SYNCHRONIZE}, i 0, w "${DRIVER_MUTEX}") p .r2 ?e'
+    Pop $3
+    ${If} $2 == 0
+    ${AndIf} $3 != ${ERROR_ACCESS_DENIED}
       Goto gone
     ${EndIf}
-    ${If} $1 == 0
-      SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=2000
+    ${If} $2 != 0
+      System::Call 'kernel32::CloseHandle(p r2)'
+    ${EndIf}
+    IntOp $3 $1 % 10
+    ${If} $3 == 0
+      FindWindow $0 "" "${DRIVER_TITLE}"
+      ${If} $0 != 0
+        SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=2000
+      ${EndIf}
     ${EndIf}
     Sleep 200
     IntOp $1 $1 + 1
-    ${If} $1 < 50
+    ${If} $1 < 75
       Goto loop
     ${EndIf}
-  IfSilent gone
+  ${If} ${Silent}
+    SetErrorLevel ${ERROR_DRIVER_RUNS}
+    Quit
+  ${EndIf}
   MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(StillRunning)" IDRETRY retry
+  SetErrorLevel ${ERROR_DRIVER_RUNS}
   Quit
   gone:
-  ; The process ends shortly after its window.
-  Sleep 700
+  Pop $3
+  Pop $2
   Pop $1
   Pop $0
 FunctionEnd
@@ -132,6 +160,9 @@ FunctionEnd
 Section "!$(NameDriver)" SecMain
   SectionIn RO
   Call CloseDriver
+  ; The start at log-on is what this run chose: a run with it unticked takes an earlier one away
+  ; (the section below writes it again when ticked).
+  DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
   !insertmacro N640_INSTALL_FILES
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\${UNINSTALL_EXE}"
@@ -182,6 +213,10 @@ Section "Uninstall"
   Call un.CloseDriver
   Delete "${SHORTCUT}"
   DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
+  ; What the firmware update check downloaded (the description, the image and their staging and
+  ; record files): by name pattern, without descending into anything.
+  Delete "$INSTDIR\FWUpdate\new_version\*.*"
+  RMDir "$INSTDIR\FWUpdate\new_version"
   !insertmacro N640_UNINSTALL_FILES
   Delete "$INSTDIR\${UNINSTALL_EXE}"
   RMDir "$INSTDIR"
