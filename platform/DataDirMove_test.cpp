@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <map>
 #include <string>
 
+#include "platform/FolderEntry.h"
 #include "platform/Text.h"
 #include "testing/TempDir.h"
 
@@ -168,9 +173,17 @@ TEST(DataDirMove, ACopyThatDoesNotReadBackIsAFailure) {
 
 // Makes a directory link; false where the system does not let this user make one.
 bool LinkFolder(const std::filesystem::path& target, const std::filesystem::path& link) {
+#ifdef _WIN32
+    // The standard library of this toolchain makes no links on Windows.
+    constexpr DWORD kDirectory = 0x1, kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_*
+    // Some systems answer success and make nothing (Wine 8): only a link that is there counts.
+    return CreateSymbolicLinkW(link.c_str(), target.c_str(), kDirectory | kUnprivileged) != 0 &&
+           KindOfEntry(link) == EntryKind::Link;
+#else
     std::error_code ec;
     std::filesystem::create_directory_symlink(target, link, ec);
     return !ec;
+#endif
 }
 
 // A link in the old folder would bring another folder's files into the copy, and a link planted
