@@ -15,19 +15,20 @@ CMousePresence::Actions CMousePresence::StartMissing() {
     return a;
 }
 
-CMousePresence::Actions CMousePresence::BeginOpening(bool announceFound, bool announceGiveUp) {
+CMousePresence::Actions CMousePresence::BeginOpening(bool announceFound, bool announceGiveUp, bool applyRunning) {
     state_ = State::Opening;
     announceFound_ = announceFound;
     announceGiveUp_ = announceGiveUp;
     retry_.Begin();
     Actions a;
-    a.tryOpen = true;
+    a.tryOpen = !applyRunning;
+    openAfterApply_ = applyRunning;
     return a;
 }
 
-CMousePresence::Actions CMousePresence::OnArrival() {
+CMousePresence::Actions CMousePresence::OnArrival(bool applyRunning) {
     if (state_ != State::Absent) return {};
-    return BeginOpening(true, true);
+    return BeginOpening(!quietReopen_, true, applyRunning);
 }
 
 CMousePresence::Actions CMousePresence::OnRemoval(bool applyRunning) {
@@ -39,12 +40,14 @@ CMousePresence::Actions CMousePresence::OnRemoval(bool applyRunning) {
         // Announced and gone again before it could be opened: nothing was said about it yet.
         retry_ = CArrivalRetry();
         state_ = State::Absent;
+        openAfterApply_ = false;
         a.stopRetry = true;
         a.closeLink = !applyRunning;
         closeAfterApply_ = applyRunning;
         return a;
     case State::Connected:
         state_ = State::Absent;
+        quietReopen_ = false;
         a.removeHooks = true;
         a.closeLink = !applyRunning;
         closeAfterApply_ = applyRunning;
@@ -75,6 +78,7 @@ CMousePresence::Actions CMousePresence::OnAttempt(bool opened) {
     case CArrivalRetry::Step::Opened:
         state_ = State::Connected;
         closeAfterApply_ = false;  // the open replaced the old link
+        quietReopen_ = false;
         a.stopRetry = true;
         a.readFirmware = true;
         a.installHooks = true;
@@ -84,6 +88,7 @@ CMousePresence::Actions CMousePresence::OnAttempt(bool opened) {
         return a;
     case CArrivalRetry::Step::GiveUp:
         state_ = State::Absent;
+        quietReopen_ = false;
         a.stopRetry = true;
         if (announceGiveUp_) a.notice = Notice::Missing;
         return a;
@@ -101,6 +106,7 @@ CMousePresence::Actions CMousePresence::OnResume(bool applyRunning, const std::f
         // A run in progress finds out by itself: its writes fail and it reports the failure.
         if (applyRunning || (linkAnswers && linkAnswers())) return {};
         Actions a = BeginOpening(false, true);
+        quietReopen_ = true;
         a.removeHooks = true;
         a.closeLink = true;
         return a;
@@ -111,9 +117,14 @@ CMousePresence::Actions CMousePresence::OnResume(bool applyRunning, const std::f
 
 CMousePresence::Actions CMousePresence::OnApplyEnded() {
     Actions a;
-    if (!closeAfterApply_) return a;
-    closeAfterApply_ = false;
-    if (state_ != State::Connected) a.closeLink = true;
+    if (closeAfterApply_) {
+        closeAfterApply_ = false;
+        if (state_ != State::Connected) a.closeLink = true;
+    }
+    if (openAfterApply_) {
+        openAfterApply_ = false;
+        if (state_ == State::Opening) a.tryOpen = true;
+    }
     return a;
 }
 

@@ -48,7 +48,9 @@ public:
 
     // The mouse's device-interface notices. A composite mouse announces each of its interfaces:
     // repeated notices change nothing.
-    Actions OnArrival();
+    // An arrival while an apply runs is opened only after the apply's answer: the open would
+    // wait for the worker's command and replace the link under it.
+    Actions OnArrival(bool applyRunning = false);
     Actions OnRemoval(bool applyRunning);
     // A turn of the open attempts (after tryOpen or the retry timer): while an apply runs the
     // turn is skipped, since the user-interface thread must never wait for the link.
@@ -59,18 +61,23 @@ public:
     // reopened quietly, as no removal notice may have come. Without the mouse a quiet search runs:
     // it only speaks when it finds the mouse.
     Actions OnResume(bool applyRunning, const std::function<bool()>& linkAnswers);
-    // The apply worker answered (success or failure): a close held back for it happens now.
+    // The apply worker answered (success or failure): a close held back for it happens now, and
+    // an open attempt held back for it is made.
     Actions OnApplyEnded();
 
 private:
-    Actions BeginOpening(bool announceFound, bool announceGiveUp);
+    Actions BeginOpening(bool announceFound, bool announceGiveUp, bool applyRunning = false);
 
     State state_ = State::Absent;
     CArrivalRetry retry_;
     bool announceFound_ = true;
     bool announceGiveUp_ = true;
     bool closeAfterApply_ = false;
+    bool openAfterApply_ = false;
     bool everConnected_ = false;
+    // A resume found the link dead and reopens it quietly; the removal and arrival that follow when
+    // the system enumerates the USB devices again belong to that reopen and stay quiet too.
+    bool quietReopen_ = false;
 };
 
 } // namespace n640

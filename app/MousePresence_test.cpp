@@ -32,7 +32,7 @@ std::string Words(const CMousePresence::Actions& a) {
 }
 
 enum class Ev {
-    StartFound, StartMissing, Arrival, Removal, RemovalDuringApply, Turn, TurnDuringApply, Opened, NotOpened,
+    StartFound, StartMissing, Arrival, ArrivalDuringApply, Removal, RemovalDuringApply, Turn, TurnDuringApply, Opened, NotOpened,
     ResumeAnswering, ResumeDead, ResumeDuringApply, ApplyEnded
 };
 
@@ -42,7 +42,8 @@ CMousePresence::Actions Feed(CMousePresence& p, Ev e, int& probes) {
     switch (e) {
     case Ev::StartFound: return p.StartFound();
     case Ev::StartMissing: return p.StartMissing();
-    case Ev::Arrival: return p.OnArrival();
+    case Ev::Arrival: return p.OnArrival(false);
+    case Ev::ArrivalDuringApply: return p.OnArrival(true);
     case Ev::Removal: return p.OnRemoval(false);
     case Ev::RemovalDuringApply: return p.OnRemoval(true);
     case Ev::Turn: return p.OnTurn(false);
@@ -92,15 +93,32 @@ TEST(MousePresence, Scenarios) {
           {Ev::Opened, "stop-retry firmware hook found"},
           {Ev::Arrival, ""}},
          State::Connected},
-        {"removed while an apply writes: the close waits for the worker's answer",
+        {"removed and back while an apply writes: the close and the open wait for the worker's answer",
          {{Ev::StartFound, ""},
           {Ev::RemovalDuringApply, "unhook missing"},
-          {Ev::Arrival, "open"},
+          {Ev::ArrivalDuringApply, ""},
           {Ev::TurnDuringApply, "retry"},
-          {Ev::ApplyEnded, "close"},
-          {Ev::Turn, "open"},
+          {Ev::ApplyEnded, "close open"},
           {Ev::Opened, "stop-retry firmware hook found"},
+          {Ev::Turn, ""},
           {Ev::ApplyEnded, ""}},
+         State::Connected},
+        {"plugged in while an apply writes: opened only after its answer",
+         {{Ev::StartMissing, "missing"},
+          {Ev::ArrivalDuringApply, ""},
+          {Ev::ApplyEnded, "open"},
+          {Ev::Opened, "stop-retry firmware hook first found"}},
+         State::Connected},
+        {"resume with a dead link, then the devices enumerated again: the reopen stays quiet, a later "
+         "unplug speaks again",
+         {{Ev::StartFound, ""},
+          {Ev::ResumeDead, "unhook close open"},
+          {Ev::Removal, "stop-retry close"},
+          {Ev::Arrival, "open"},
+          {Ev::Opened, "stop-retry firmware hook"},
+          {Ev::Removal, "unhook close missing"},
+          {Ev::Arrival, "open"},
+          {Ev::Opened, "stop-retry firmware hook found"}},
          State::Connected},
         {"announced, then gone before it opened: the attempts stop without a word",
          {{Ev::StartMissing, "missing"},

@@ -11,9 +11,10 @@ void CSessionEndGuard::Follow(bool applyRunning, std::u16string_view reason) {
     }
 }
 
-CSessionEndGuard::EndPlan CSessionEndGuard::OnEnd(bool ending, bool applyRunning) const {
+CSessionEndGuard::EndPlan CSessionEndGuard::OnEnd(bool ending, bool applyRunning) {
     EndPlan plan;
     if (!ending) return plan;
+    ended_ = true;
     plan.waitForApply = applyRunning;
     plan.waitMs = applyRunning ? kEndWaitMs : 0;
     plan.closeProgram = true;

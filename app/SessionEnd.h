@@ -47,11 +47,15 @@ public:
         uint32_t waitMs = 0;
         bool closeProgram = false;  // then close as on a normal exit, saving what it saves
     };
-    EndPlan OnEnd(bool ending, bool applyRunning) const;
+    // Once the session ends, nothing new may start: no apply, no automatic switch (the system
+    // ends the process when the end message returns and would cut a new run half-way).
+    EndPlan OnEnd(bool ending, bool applyRunning);
+    bool MayStartApply() const { return !ended_; }
 
 private:
     ISessionEndHold& hold_;
     bool holding_ = false;
+    bool ended_ = false;
 };
 
 } // namespace n640

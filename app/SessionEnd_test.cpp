@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/ElevatedFront.h"
+#include "app/MainWindowModel.h"
 #include "app/ProfileMenuModel.h"
 #include "i18n/LanguageTable.h"
 
@@ -81,6 +82,21 @@ TEST(SessionEnd, EndPlan) {
             EXPECT_LE(plan.waitMs, 30000u) << c.name;
         }
     }
+}
+
+// An apply that ends inside the session's end must not be followed by another (a due automatic
+// switch, a click): the system ends the process when the end message returns.
+TEST(SessionEnd, NothingNewStartsOnceTheSessionEnds) {
+    CFakeHold hold;
+    CSessionEndGuard guard(hold);
+    EXPECT_TRUE(guard.MayStartApply());
+    guard.OnEnd(false, true);  // another program called the end off
+    EXPECT_TRUE(guard.MayStartApply());
+    guard.OnEnd(true, true);
+    EXPECT_FALSE(guard.MayStartApply());
+    guard.Follow(false, u"");
+    EXPECT_FALSE(guard.MayStartApply());
+    EXPECT_FALSE(AdmitApply(!guard.MayStartApply(), true, false) == ApplyAdmission::Run);
 }
 
 // A text looked up under a key the language table does not know is empty: every key the window

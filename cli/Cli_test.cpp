@@ -289,9 +289,9 @@ TEST_F(CliTest, LangCheckDescribesTheFileInWords) {
     std::string utf16 = "\xFF\xFE";
     for (char c : std::string("<language><config><str_main>x</str_main></config></language>")) utf16 += std::string{c, '\0'};
     const Case cases[] = {
-        {"plain.xml", body, "  UTF-8 without a byte-order mark, 64 bytes, 62 characters; 1 of 124 keys present\n"},
-        {"marked.xml", "\xEF\xBB\xBF" + body, "  UTF-8 with a byte-order mark, 67 bytes, 62 characters; 1 of 124 keys present\n"},
-        {"wide.xml", utf16, "  UTF-16LE with a byte-order mark, 122 bytes, 60 characters; 1 of 124 keys present\n"},
+        {"plain.xml", body, "  UTF-8 without a byte-order mark, 64 bytes, 62 characters; 1 of 126 keys present\n"},
+        {"marked.xml", "\xEF\xBB\xBF" + body, "  UTF-8 with a byte-order mark, 67 bytes, 62 characters; 1 of 126 keys present\n"},
+        {"wide.xml", utf16, "  UTF-16LE with a byte-order mark, 122 bytes, 60 characters; 1 of 126 keys present\n"},
     };
     for (const Case& c : cases) {
         std::ofstream(dir_ / c.name, std::ios::binary) << c.bytes;

@@ -26,18 +26,25 @@ std::u16string QuoteIfBlank(std::u16string_view path);
 // softKind.
 SoftAction SoftwareActionOf(const ButtonRecord& record);
 
-// The inputs of a profile whose software function opens a program, file or folder when pressed
-// (sounds are left out, and so is the left button, which performs nothing), in input order, with
-// the path as the shell would receive it.
+// Whether a path names a file on another computer (a UNC path: \\host\share\…, //host/…,
+// \\?\UNC\host\…, a leading quote ignored). Windows signs in to that computer with the user's
+// credentials when the file is played or opened, so an imported profile marks such paths.
+bool IsRemotePath(std::u16string_view path);
+
+// The inputs of a profile whose software function does something when pressed: plays a sound or
+// opens a program, file or folder (the left button performs nothing and is left out), in input
+// order, with the path as the system would receive it.
 struct OpeningInput {
     int input;
     std::u16string path;
+    bool sound = false;  // played, not opened
     bool operator==(const OpeningInput&) const = default;
 };
 std::vector<OpeningInput> OpeningInputs(const ProfileImage& image);
 
 // The question an import asks before it takes such a profile: the file, then one line per input
-// ("Back button: C:\tool.exe"). In Chinese when chinese is set.
+// ("Back button: C:\tool.exe", "Wheel up (sound): C:\ding.wav"), a path on another computer
+// marked as such. In Chinese when chinese is set.
 std::u16string ImportOpensQuestion(std::u16string_view file, const std::vector<OpeningInput>& opening, bool chinese);
 
 }  // namespace n640

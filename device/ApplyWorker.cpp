@@ -78,7 +78,8 @@ ApplyOutcome CRun::Run() {
 
         uint32_t code = 0;
         if (button.type == kTypeMacro) {
-            const MacroRecord* macro = data_.macros.Find(data_.assignments[i]);
+            const MacroRecord* macro =
+                data_.inputMacros ? &(*data_.inputMacros)[i] : data_.macros.Find(data_.assignments[i]);
             if (macro != nullptr && macro->size != 0) {
                 const uint32_t entries = ports_.link.DownloadMacro(nextMacroSlot, *macro);
                 if (!Wait(kApplyMacroWait)) return Stopped();
@@ -159,13 +160,24 @@ void CApplyWorker::Start() {
     });
 }
 
+InputMacros CopyInputMacros(const ProfileImage& profile, const MacroAssignments& assignments,
+                            const CMacroLibrary& macros) {
+    InputMacros copies{};
+    for (int i = 0; i < kInputCount; ++i) {
+        if (profile.buttons[i].type != kTypeMacro) continue;
+        if (const MacroRecord* macro = macros.Find(assignments[i])) copies[i] = *macro;
+    }
+    return copies;
+}
+
 bool CApplyWorker::Request() {
     bool idle = true;
     if (!applyIdle_.compare_exchange_strong(idle, false, std::memory_order_acq_rel)) return false;
     {
         // The profile as it is now: the window goes on changing its own copy during the run.
         std::lock_guard<std::mutex> lock(requestMutex_);
-        requested_ = Snapshot{data_.profile, data_.assignments};
+        requested_ = Snapshot{data_.profile, data_.assignments,
+                              CopyInputMacros(data_.profile, data_.assignments, data_.macros)};
     }
     event_.Set();
     return true;
@@ -191,7 +203,7 @@ void CApplyWorker::ThreadMain() {
             std::lock_guard<std::mutex> lock(requestMutex_);
             run = requested_;
         }
-        RunApply(ApplyData{run.profile, run.assignments, data_.macros}, ports_, &runFlag_);
+        RunApply(ApplyData{run.profile, run.assignments, data_.macros, &run.macros}, ports_, &runFlag_);
         if (!runFlag_.load(std::memory_order_acquire)) return;
     }
 }

@@ -16,6 +16,7 @@
 //        with 100: the progress dialog closes itself 500 ms after 100, so it never stays open
 //        after a failure (the dialog needs no message of its own for it).
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -67,13 +68,25 @@ std::optional<ApplyFailure> ApplyFailureOfCode(intptr_t code);
 // The text the main window shows for a failure (each ends with a line break).
 std::u16string_view ApplyFailureText(ApplyFailure failure);
 
-// What a run reads. Nothing of it is changed. The worker reads profile and assignments only when
-// a run is requested, on the requesting thread, and runs on its copy.
+// The macro each input sends, copied when a run is requested (a zero record: none).
+using InputMacros = std::array<MacroRecord, kInputCount>;
+
+// What a run reads. Nothing of it is changed. The worker reads profile, assignments and the
+// assigned macros only when a run is requested, on the requesting thread, and runs on its copy:
+// an automatic switch runs without the modal progress dialog, and the user may edit or record a
+// macro meanwhile.
 struct ApplyData {
     const ProfileImage& profile;
     const MacroAssignments& assignments;
     const CMacroLibrary& macros;
+    // When set, input i's macro is inputMacros[i] rather than the library's record.
+    const InputMacros* inputMacros = nullptr;
 };
+
+// The assigned macros of a profile, copied out of the library (inputs without a macro, or whose
+// macro the library does not hold, get a zero record).
+InputMacros CopyInputMacros(const ProfileImage& profile, const MacroAssignments& assignments,
+                            const CMacroLibrary& macros);
 
 // What a run talks to.
 struct ApplyPorts {
@@ -139,10 +152,11 @@ public:
 private:
     void ThreadMain();
 
-    // The profile and assignments of a request, copied on the requesting thread.
+    // The profile, assignments and assigned macros of a request, copied on the requesting thread.
     struct Snapshot {
         ProfileImage profile;
         MacroAssignments assignments;
+        InputMacros macros{};
     };
 
     ApplyData data_;  // the live profile and assignments: read only by Request

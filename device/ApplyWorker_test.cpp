@@ -460,6 +460,30 @@ TEST_F(ApplyWorkerTest, RunWorksOnTheProfileAsItWasWhenRequested) {
     EXPECT_TRUE(hook.IsIntercepted(0x1020B));
 }
 
+// An automatic switch runs without the modal progress dialog, so the user may edit or record the
+// assigned macro while the run goes on: the run sends the macro as it was at the request, and never
+// reads the library the window is changing.
+TEST_F(ApplyWorkerTest, RunSendsTheMacrosAsTheyWereWhenRequested) {
+    SetType(kInputRight, kTypeMacro);
+    assignments[kInputRight] = kIdA;
+    ASSERT_EQ(Run().kind, ApplyOutcome::Kind::Succeeded);
+    const SimMemory requested = mouse.Memory();
+
+    CGateClock gate(log, 1);  // the run's first wait, before any macro is sent
+    ApplyPorts gated{link, hook, trace, gate, trace, kDialog, kMain};
+    CApplyWorker worker(ApplyData{profile, assignments, macros}, gated, applyEvent);
+    worker.Start();
+    ASSERT_TRUE(worker.Request());
+    gate.WaitUntilHeld();
+    macros.Record(0) = MakeMacro(kIdA, {MakeEvent(kEventPress, 66), MakeEvent(kEventRelease, 66)});
+    gate.Release();
+    ASSERT_TRUE(posts.WaitForAnswers(2));
+    worker.Stop();
+    const SimMemory sent = mouse.Memory();
+    EXPECT_EQ(std::memcmp(sent.macros[0], requested.macros[0], sizeof sent.macros[0]), 0);
+    EXPECT_EQ(std::memcmp(sent.keyMatrix, requested.keyMatrix, sizeof sent.keyMatrix), 0);
+}
+
 TEST_F(ApplyWorkerTest, ClosingDuringARunEndsAfterTheCurrentWait) {
     CGateClock gate(log, 4);  // the wait after input 2
     ApplyPorts gated{link, hook, trace, gate, trace, kDialog, kMain};

@@ -51,6 +51,44 @@ public:
     // On the hook thread: follows the window in front (reporting each change to the home window)
     // or stops following it.
     virtual void WatchForeground(bool on) { (void)on; }
+    // On the hook thread: where the pointer is now, in the coordinates the mouse hook reports
+    // (physical pixels); false when it cannot be read.
+    virtual bool PointerPosition(int& x, int& y) {
+        (void)x;
+        (void)y;
+        return false;
+    }
+    // On the hook thread: takes the mouse hook out and puts it in again; false when refused.
+    virtual bool RehookMouse() { return true; }
+};
+
+// Whether the system has dropped the mouse hook. Windows removes a low-level hook without a word
+// once its procedure has timed out a few times (a paging storm, a debugger, a loaded machine); the
+// program cannot be told, but it can see that the pointer stands where the hook never reported it.
+// The hook reports each position it sees; a check compares the pointer's position with the last
+// one reported. A program that moves the pointer itself (a game centring it) makes a check fire
+// without need, which costs one harmless re-hook.
+class CHookHealth {
+public:
+    void OnHookPoint(int x, int y) {
+        known_ = true;
+        x_ = x;
+        y_ = y;
+    }
+    // The pointer stands at (x, y): true when the hook has reported it elsewhere. The first check
+    // without any report only takes the position.
+    bool Dropped(int x, int y) {
+        if (!known_) {
+            OnHookPoint(x, y);
+            return false;
+        }
+        return x != x_ || y != y_;
+    }
+
+private:
+    bool known_ = false;
+    int x_ = 0;
+    int y_ = 0;
 };
 
 class CHookThread {
@@ -78,6 +116,19 @@ public:
     // has begun to follow it); nothing while the watch is off or nothing is installed.
     void ReportForegroundAgain();
 
+    // ---- on the hook thread ----
+    // The mouse hook's procedure saw the pointer at (x, y).
+    void OnMousePoint(int x, int y) { health_.OnHookPoint(x, y); }
+    // Puts the mouse hook in again when the pointer moved without it (see CHookHealth). Runs at
+    // every wake of the hook thread and, on Windows, at every change of the window in front.
+    void CheckMouseHook();
+
+    // From any thread: has the hook thread check its mouse hook now (the window was opened, the
+    // system resumed); nothing when not installed.
+    void CheckSoon();
+    // How often the mouse hook was put in again since the program started.
+    uint32_t Rehooks() const { return rehooks_.load(); }
+
     // How long a change of key forwarding waits for the hook thread at most.
     static constexpr int kKeysWaitMs = 1000;
 
@@ -103,6 +154,8 @@ private:
     std::atomic<bool> watch_{false};
     std::atomic<bool> again_{false};
     bool watching_ = false;  // hook thread only
+    CHookHealth health_;     // hook thread only
+    std::atomic<uint32_t> rehooks_{0};
 };
 
 } // namespace n640

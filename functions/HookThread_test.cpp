@@ -29,6 +29,7 @@ public:
     struct Event {
         bool key;
         uint32_t code;
+        int x = 0, y = 0;  // where a mouse event saw the pointer
     };
 
     CFakeHookSystem(CHookState& state, IPoster& poster) : state_(state), poster_(poster) {}
@@ -76,6 +77,15 @@ public:
             events_.pop_front();
             if (e.key && !keysHooked_) continue;  // no keyboard hook: the system calls no procedure
             procedureThreads_.push_back(std::this_thread::get_id());
+            if (!e.key) {
+                pointerX_ = e.x;
+                pointerY_ = e.y;
+                if (onPoint) {
+                    lock.unlock();
+                    onPoint(e.x, e.y);
+                    lock.lock();
+                }
+            }
             const HookDecision d = e.key ? state_.OnKeyEvent(e.code, 0) : state_.OnMouseEvent(e.code, 0);
             d.Deliver(poster_);
         }
@@ -101,6 +111,26 @@ public:
                        (std::this_thread::get_id() == hookThread_ ? "" : " off the hook thread"));
         cv_.notify_all();
     }
+    bool PointerPosition(int& x, int& y) override {
+        std::lock_guard<std::mutex> lock(m_);
+        x = pointerX_;
+        y = pointerY_;
+        return true;
+    }
+    bool RehookMouse() override {
+        std::lock_guard<std::mutex> lock(m_);
+        log_.push_back(std::this_thread::get_id() == hookThread_ ? "rehook mouse" : "rehook mouse off the hook thread");
+        return true;
+    }
+    // The pointer moves without any hook seeing it: the hook was dropped.
+    void MovePointerUnseen(int x, int y) {
+        std::lock_guard<std::mutex> lock(m_);
+        pointerX_ = x;
+        pointerY_ = y;
+    }
+    // The hook procedure's report of a position (set before the hooks are installed).
+    std::function<void(int, int)> onPoint;
+
     // Waits until the log has count entries.
     std::vector<std::string> LogOf(size_t count) {
         std::unique_lock<std::mutex> lock(m_);
@@ -153,6 +183,8 @@ private:
     std::thread::id hookThread_;
     std::vector<std::thread::id> procedureThreads_;
     std::vector<std::thread::id> keyThreads_;
+    int pointerX_ = 0;
+    int pointerY_ = 0;
 };
 
 struct HookThreadTest : ::testing::Test {
@@ -340,6 +372,36 @@ TEST_F(HookThreadTest, RefusedKeyboardHookLeavesTheMouseHook) {
     EXPECT_EQ(system.Log(), (std::vector<std::string>{"hook", "keys refused", "hook keys"}));
     hooks.Remove();
     EXPECT_EQ(system.Log().back(), "unhook all");
+}
+
+// Windows drops a low-level hook that timed out, silently. The pointer standing where the hook
+// never saw it gives it away, and the hook thread puts the hook in again; a pointer the hook
+// followed, or one already checked, costs nothing.
+TEST_F(HookThreadTest, AMouseHookTheSystemDroppedIsPutBack) {
+    system.onPoint = [&](int x, int y) { hooks.OnMousePoint(x, y); };
+    system.MovePointerUnseen(100, 100);
+    ASSERT_TRUE(hooks.Install(Win(1)));
+    system.Feed({false, mouse_msg::Move, 150, 120});
+    system.Drain();
+    size_t logged = system.Log().size();
+    // A check, then a later wake that logs: the check has run once the log has grown.
+    auto expectCheck = [&](bool watch, const std::vector<std::string>& expected) {
+        hooks.CheckSoon();
+        hooks.SetForegroundWatch(watch);
+        const std::vector<std::string> log = system.LogOf(logged + expected.size());
+        EXPECT_EQ(std::vector<std::string>(log.begin() + static_cast<std::ptrdiff_t>(logged), log.end()), expected);
+        logged = log.size();
+    };
+    expectCheck(true, {"watch"});  // the hook saw the move
+    EXPECT_EQ(hooks.Rehooks(), 0u);
+
+    system.MovePointerUnseen(300, 300);
+    expectCheck(false, {"rehook mouse", "unwatch"});
+    EXPECT_EQ(hooks.Rehooks(), 1u);
+
+    expectCheck(true, {"watch"});  // the same position: once only
+    EXPECT_EQ(hooks.Rehooks(), 1u);
+    hooks.Remove();
 }
 
 } // namespace

@@ -139,8 +139,9 @@ TEST(SoftwareFunctionAction, AFullLengthPathWithoutTerminatorIsReadWithinItsFiel
     EXPECT_EQ(a.path, std::u16string(kPathChars, u'x'));
 }
 
-// What an import must show before it takes a profile: every input that would open something.
-TEST(SoftwareFunctionImport, OpeningInputsListsProgramsFilesAndFoldersButNotSoundsOrTheLeftButton) {
+// What an import must show before it takes a profile: every input that would play or open
+// something, a path on another computer marked.
+TEST(SoftwareFunctionImport, OpeningInputsListsEverySoftwareFunctionButTheLeftButton) {
     ProfileImage image = ImageWith(kInputBack, kSoftProgram, u"C:\\tools\\run.exe");
     auto put = [&](int input, uint32_t kind, std::u16string_view path, int type = kTypeSoftware) {
         image.buttons[input].type = type;
@@ -148,20 +149,40 @@ TEST(SoftwareFunctionImport, OpeningInputsListsProgramsFilesAndFoldersButNotSoun
         SetSoftPath(image.buttons[input], path);
     };
     put(kInputLeft, kSoftProgram, u"C:\\left.exe");      // the left button performs nothing
-    put(kInputMiddle, kSoftSound, u"C:\\ding.wav");      // a sound opens nothing
+    put(kInputMiddle, kSoftSound, u"\\\\host\\share\\ding.wav");
     put(kInputRight, kSoftFolder, u"C:\\My Files");
     put(kInputForward, kSoftFile, u"");                   // an empty path performs nothing
     put(kInputWheelUp, kSoftProgram, u"C:\\x.exe", 6);   // not a software function
     put(kInputWheelDown, kSoftFile, u"D:\\notes.txt");
-    EXPECT_EQ(OpeningInputs(image), (std::vector<OpeningInput>{{kInputRight, u"\"C:\\My Files\""},
-                                                               {kInputBack, u"C:\\tools\\run.exe"},
-                                                               {kInputWheelDown, u"D:\\notes.txt"}}));
+    const std::vector<OpeningInput> listed = OpeningInputs(image);
+    EXPECT_EQ(listed, (std::vector<OpeningInput>{{kInputMiddle, u"\\\\host\\share\\ding.wav", true},
+                                                 {kInputRight, u"\"C:\\My Files\""},
+                                                 {kInputBack, u"C:\\tools\\run.exe"},
+                                                 {kInputWheelDown, u"D:\\notes.txt"}}));
     EXPECT_TRUE(OpeningInputs(ZeroProfileImage()).empty());
 
-    const std::vector<OpeningInput> one{{kInputBack, u"C:\\tools\\run.exe"}};
-    EXPECT_EQ(ImportOpensQuestion(u"D:\\in.cfg", one, false),
-              u"D:\\in.cfg\nWhen imported, these buttons open a program or file:\nBack button: C:\\tools\\run.exe\nImport it?");
-    EXPECT_NE(ImportOpensQuestion(u"D:\\in.cfg", one, true).find(u"后退键: C:\\tools\\run.exe"), std::u16string::npos);
+    EXPECT_EQ(ImportOpensQuestion(u"D:\\in.cfg", listed, false),
+              u"D:\\in.cfg\nWhen imported, these buttons open a program or file, or play a sound:\n"
+              u"Middle button (sound): \\\\host\\share\\ding.wav  <- on another computer: Windows sends it your sign-in\n"
+              u"Right button: \"C:\\My Files\"\nBack button: C:\\tools\\run.exe\nWheel down: D:\\notes.txt\nImport it?");
+    const std::u16string chinese = ImportOpensQuestion(u"D:\\in.cfg", listed, true);
+    EXPECT_NE(chinese.find(u"后退键: C:\\tools\\run.exe\n"), std::u16string::npos);
+    EXPECT_NE(chinese.find(u"中键（声音）: \\\\host\\share\\ding.wav  ← 位于其他计算机"), std::u16string::npos);
+}
+
+TEST(SoftwareFunctionImport, RemotePathsAreUncPathsInEveryForm) {
+    const std::pair<std::u16string_view, bool> cases[] = {
+        {u"\\\\host\\share\\x.wav", true},      {u"//host/share/x.wav", true},
+        {u"\"\\\\host\\share\\a b.txt\"", true}, {u"\\\\?\\UNC\\host\\share\\x.wav", true},
+        {u"\\\\?\\unc\\host\\x", true},          {u"\\\\?\\C:\\x.wav", false},
+        {u"\\\\.\\pipe\\x", false},               {u"C:\\x.wav", false},
+        {u"\\x.wav", false},                      {u"\\\\", false},
+        {u"", false},                               {u"\\\\\\x", false},
+    };
+    for (const auto& [path, remote] : cases) {
+        SCOPED_TRACE(std::string(path.begin(), path.end()));
+        EXPECT_EQ(IsRemotePath(path), remote);
+    }
 }
 
 TEST(HookEventHandler, ForwardsEveryEventToStatisticsThenPerformsTheFunction) {

@@ -36,6 +36,8 @@ const std::array<std::string_view, kLanguageKeyCount> kLanguageKeys = {
     // A check that could not store what it downloaded; an apply that holds the session's end; a
     // program in front that runs as administrator.
     "str_update_write_fail", "str_session_apply", "str_elevated_front",
+    // An update check that could not learn the newest version.
+    "str_update_no_answer", "str_update_check_fail",
 };
 
 const std::array<LanguageInfo, kLanguageCount> kLanguages = {{

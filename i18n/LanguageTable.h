@@ -13,7 +13,7 @@
 
 namespace n640 {
 
-constexpr size_t kLanguageKeyCount = 124;
+constexpr size_t kLanguageKeyCount = 126;
 // The keys in load order.
 extern const std::array<std::string_view, kLanguageKeyCount> kLanguageKeys;
 // Position of a key in kLanguageKeys, -1 for a name that is not a key.

@@ -75,7 +75,7 @@ TEST(LanguageTable, KeysAreTheFixedList) {
     EXPECT_EQ(kLanguageKeys[41], "str_fire");
     EXPECT_EQ(kLanguageKeys[81], "str_msg2");
     EXPECT_EQ(kLanguageKeys[113], "str_firmware_version");
-    EXPECT_EQ(kLanguageKeys.back(), "str_elevated_front");
+    EXPECT_EQ(kLanguageKeys.back(), "str_update_check_fail");
     for (auto key : kLanguageKeys) EXPECT_EQ(key.substr(0, 4), "str_");
     EXPECT_EQ(LanguageKeyIndex("str_ok"), 10);
     EXPECT_EQ(LanguageKeyIndex("str_nothing"), -1);

@@ -4,7 +4,19 @@
 ; uninstaller registered in Add/Remove
 ; Programs, all under HKEY_CURRENT_USER. Everything the driver writes under its install folder (the
 ; firmware update's files) is then the user's own. The uninstaller removes every file the setup
-; installed and leaves the user's data directory (%LOCALAPPDATA%\ZENTU\N640) alone.
+; installed and the firmware update's downloads (FWUpdate\new_version), and leaves the user's
+; data directory (%LOCALAPPDATA%\ZENTU\N640) alone.
+;
+; An earlier per-machine installation (Program Files, its Add/Remove Programs entry and start at
+; log-on under HKEY_LOCAL_MACHINE) would stay beside this one, start at log-on and keep the
+; program's single instance to itself: the setup asks to remove it first, with its own uninstaller
+; run as administrator, and goes on once it is gone. Declined, or not gone within two minutes, the
+; setup ends with exit code 5; a silent setup does not remove it by itself and ends with 5 at once.
+;
+; A running driver is asked to close, and the setup and the uninstaller wait for its process to
+; end (not only its window), asking again every two seconds. One that does not end within 15 s
+; (an elevated copy, which a normal program's WM_CLOSE cannot reach) makes an interactive run
+; offer Retry, and a silent run (/S) end with exit code 4, having changed nothing.
 ;
 ; Built by the build (target n640_installer) with:
 ;   makensis -INPUTCHARSET UTF8 -DFILES_NSH=<files.nsh> -DOUT_FILE=<N640Setup.exe>
@@ -90,38 +102,107 @@ LangString NameDriver ${LANG_SIMPCHINESE} "N640 驱动程序"
 LangString NameLogon ${LANG_ENGLISH} "Start the driver when I log on"
 LangString NameLogon ${LANG_SIMPCHINESE} "登录时启动驱动程序"
 LangString StillRunning ${LANG_ENGLISH} "The ${PRODUCT} is still running. Close it from its tray icon, then choose Retry."
+LangString MachineInstall ${LANG_ENGLISH} "An earlier installation of the ${PRODUCT} for all users of this computer was found. It would start beside this one at log-on. Remove it now? (Windows asks for administrator rights.)"
+LangString MachineInstall ${LANG_SIMPCHINESE} "发现了为本计算机所有用户安装的旧版 ${PRODUCT}。它会在登录时与本版本一同启动。现在删除它吗？（Windows 会请求管理员权限。）"
+LangString MachineInstallStays ${LANG_ENGLISH} "The earlier installation for all users could not be removed. Remove it in Settings > Apps, then run this setup again."
+LangString MachineInstallStays ${LANG_SIMPCHINESE} "无法删除为所有用户安装的旧版本。请在“设置 > 应用”中删除它，然后重新运行本安装程序。"
 LangString KeptData ${LANG_ENGLISH} "Your profiles and macros in %LOCALAPPDATA%\ZENTU\N640 are kept."
 LangString KeptData ${LANG_SIMPCHINESE} "您在 %LOCALAPPDATA%\ZENTU\N640 中的配置文件和宏将被保留。"
 LangString StillRunning ${LANG_SIMPCHINESE} "${PRODUCT} 仍在运行。请从托盘图标退出它，然后选择“重试”。"
 
+!define ERROR_MACHINE_INSTALL 5
+
+; The earlier per-machine installation, when there is one: its uninstaller, run as administrator
+; after the user agreed, and a wait until its entry is gone.
+Function RemoveMachineInstall
+  Push $0
+  Push $1
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "UninstallString"
+  ${If} $0 == ""
+  ${AndIf} $1 == ""
+    Goto done
+  ${EndIf}
+  ${If} ${Silent}
+    SetErrorLevel ${ERROR_MACHINE_INSTALL}
+    Quit
+  ${EndIf}
+  MessageBox MB_YESNO|MB_ICONQUESTION "$(MachineInstall)" IDYES remove
+  SetErrorLevel ${ERROR_MACHINE_INSTALL}
+  Quit
+  remove:
+  ${IfNot} ${FileExists} "$0\${UNINSTALL_EXE}"
+    MessageBox MB_OK|MB_ICONSTOP "$(MachineInstallStays)"
+    SetErrorLevel ${ERROR_MACHINE_INSTALL}
+    Quit
+  ${EndIf}
+  ExecShell "runas" "$0\${UNINSTALL_EXE}" "/S"
+  ; The uninstaller runs from a copy of itself and returns at once: its entry going is the sign.
+  StrCpy $1 0
+  wait:
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "UninstallString"
+    StrCmp $0 "" done
+    Sleep 500
+    IntOp $1 $1 + 1
+    IntCmp $1 240 0 wait
+  MessageBox MB_OK|MB_ICONSTOP "$(MachineInstallStays)"
+  SetErrorLevel ${ERROR_MACHINE_INSTALL}
+  Quit
+  done:
+  Pop $1
+  Pop $0
+FunctionEnd
+
+!define DRIVER_MUTEX "N640Driver.exe"
+!define ERROR_DRIVER_RUNS 4
+!define SYNCHRONIZE 0x00100000
+!define ERROR_ACCESS_DENIED 5
+
 ; Asks a running driver to close (its single-instance window ends the program on WM_CLOSE) and
-; waits up to ten seconds for it to go. Interactive setups offer Retry when it is still there;
-; a silent one goes on.
+; waits for its process to end: the driver holds its single-instance mutex for its whole run, so
+; the mutex is gone exactly when the process is. The request is repeated every two seconds (a
+; window that was busy, or not yet made); after 15 s an interactive run offers Retry and a silent
+; one fails with ERROR_DRIVER_RUNS.
 !macro CLOSE_DRIVER prefix
 Function ${prefix}CloseDriver
   Push $0
   Push $1
+  Push $2
+  Push $3
   retry:
   StrCpy $1 0
   loop:
-    FindWindow $0 "" "${DRIVER_TITLE}"
-    ${If} $0 == 0
+    System::Call 'kernel32::OpenMutexW(i ${SYNCHRONIZE}, i 0, w "${DRIVER_MUTEX}") p .r2 ?e'
+    Pop $3
+    ${If} $2 == 0
+    ${AndIf} $3 != ${ERROR_ACCESS_DENIED}
       Goto gone
     ${EndIf}
-    ${If} $1 == 0
-      SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=2000
+    ${If} $2 != 0
+      System::Call 'kernel32::CloseHandle(p r2)'
+    ${EndIf}
+    IntOp $3 $1 % 10
+    ${If} $3 == 0
+      FindWindow $0 "" "${DRIVER_TITLE}"
+      ${If} $0 != 0
+        SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=2000
+      ${EndIf}
     ${EndIf}
     Sleep 200
     IntOp $1 $1 + 1
-    ${If} $1 < 50
+    ${If} $1 < 75
       Goto loop
     ${EndIf}
-  IfSilent gone
+  ${If} ${Silent}
+    SetErrorLevel ${ERROR_DRIVER_RUNS}
+    Quit
+  ${EndIf}
   MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(StillRunning)" IDRETRY retry
+  SetErrorLevel ${ERROR_DRIVER_RUNS}
   Quit
   gone:
-  ; The process ends shortly after its window.
-  Sleep 700
+  Pop $3
+  Pop $2
   Pop $1
   Pop $0
 FunctionEnd
@@ -131,7 +212,11 @@ FunctionEnd
 
 Section "!$(NameDriver)" SecMain
   SectionIn RO
+  Call RemoveMachineInstall
   Call CloseDriver
+  ; The start at log-on is what this run chose: a run with it unticked takes an earlier one away
+  ; (the section below writes it again when ticked).
+  DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
   !insertmacro N640_INSTALL_FILES
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\${UNINSTALL_EXE}"
@@ -182,6 +267,10 @@ Section "Uninstall"
   Call un.CloseDriver
   Delete "${SHORTCUT}"
   DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
+  ; What the firmware update check downloaded (the description, the image and their staging and
+  ; record files): by name pattern, without descending into anything.
+  Delete "$INSTDIR\FWUpdate\new_version\*.*"
+  RMDir "$INSTDIR\FWUpdate\new_version"
   !insertmacro N640_UNINSTALL_FILES
   Delete "$INSTDIR\${UNINSTALL_EXE}"
   RMDir "$INSTDIR"

@@ -16,6 +16,9 @@ WINDOWS_10 = "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
 ASM_V1 = "urn:schemas-microsoft-com:asm.v1"
 TRUST_NAMESPACES = ("urn:schemas-microsoft-com:asm.v3", "urn:schemas-microsoft-com:asm.v2")
 COMPATIBILITY = "urn:schemas-microsoft-com:compatibility.v1"
+ASM_V3 = "urn:schemas-microsoft-com:asm.v3"
+WINDOWS_SETTINGS_2005 = "http://schemas.microsoft.com/SMI/2005/WindowsSettings"
+WINDOWS_SETTINGS_2017 = "http://schemas.microsoft.com/SMI/2017/WindowsSettings"
 
 
 class NotAProgram(Exception):
@@ -85,7 +88,7 @@ def manifest_resource(image):
 
 
 def problems(manifest):
-    """What keeps Windows from reading the two declarations from this manifest text."""
+    """What keeps Windows from reading the declarations from this manifest text."""
     try:
         assembly = ET.fromstring(manifest)
     except ET.ParseError as e:
@@ -107,6 +110,15 @@ def problems(manifest):
             found.append('requestedExecutionLevel level="%s", not "asInvoker"' % level.get("level"))
         if level.get("uiAccess", "false") != "false":
             found.append('requestedExecutionLevel uiAccess="%s", not "false"' % level.get("uiAccess"))
+
+    # GDI scaling is read only for a program that is not DPI-aware, from the 2017 namespace.
+    settings = "{%s}application/{%s}windowsSettings/" % (ASM_V3, ASM_V3)
+    scaling = assembly.findall(settings + "{%s}gdiScaling" % WINDOWS_SETTINGS_2017)
+    if [e.text.strip().lower() if e.text else "" for e in scaling] != ["true"]:
+        found.append("no gdiScaling true (%s) in assembly/application/windowsSettings" % WINDOWS_SETTINGS_2017)
+    aware = assembly.findall(settings + "{%s}dpiAware" % WINDOWS_SETTINGS_2005)
+    if any((e.text or "").strip().lower() not in ("false", "") for e in aware):
+        found.append("dpiAware is set: Windows ignores gdiScaling for a DPI-aware program")
 
     systems = [s.get("Id", "").lower() for s in assembly.findall(
         "{%s}compatibility/{%s}application/{%s}supportedOS" % ((COMPATIBILITY,) * 3))]

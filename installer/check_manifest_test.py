@@ -19,7 +19,7 @@ class DriverManifest(unittest.TestCase):
         self.assertIsNotNone(manifest, "the driver carries no manifest resource")
         self.manifest = manifest.decode("utf-8")
 
-    def test_the_built_driver_runs_as_invoker_on_windows_10_and_11(self):
+    def test_the_built_driver_runs_as_invoker_on_windows_10_and_11_with_gdi_scaling(self):
         self.assertEqual(check_manifest.problems(self.manifest), [])
 
     def test_faults_windows_would_ignore_or_refuse_are_found(self):
@@ -38,6 +38,12 @@ class DriverManifest(unittest.TestCase):
             ("supportedOS in the wrong namespace", self.manifest.replace("compatibility.v1", "compatibility.v2"),
              "supportedOS"),
             ("not well-formed", self.manifest.replace("</trustInfo>", "</trustinfo>"), "well-formed"),
+            ("GDI scaling in the 2005 namespace", self.manifest.replace(
+                '<gdiScaling xmlns="http://schemas.microsoft.com/SMI/2017/WindowsSettings">',
+                '<gdiScaling xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">'), "gdiScaling"),
+            ("GDI scaling off", self.manifest.replace(">true</gdiScaling>", ">false</gdiScaling>"), "gdiScaling"),
+            ("DPI-aware, which turns GDI scaling off", self.manifest.replace(">false</dpiAware>", ">true</dpiAware>"),
+             "dpiAware"),
         ]
         for name, text, expected in cases:
             with self.subTest(name):

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/FolderEntry.h"
 #include "platform/Text.h"
 
 namespace n640 {
@@ -95,33 +96,54 @@ DataDirChoice ChooseDataDir(IFiles& files, IFolders& folders, const std::filesys
     return {newDir, true, {}};
 }
 
-bool CSystemFolders::IsFolder(const std::filesystem::path& path) {
-    std::error_code ec;
-    return std::filesystem::is_directory(std::filesystem::symlink_status(path, ec));
-}
+bool CSystemFolders::IsFolder(const std::filesystem::path& path) { return KindOfEntry(path) == EntryKind::Folder; }
 
 Failure CSystemFolders::List(const std::filesystem::path& dir, std::vector<FolderEntry>* entries) {
     entries->clear();
     lastError_.clear();
+    // Walked by hand, one folder at a time, so that only real folders are entered: a link or a
+    // junction in the data folder would bring another folder's files into the copy.
+    std::vector<std::filesystem::path> folders{dir};
     std::error_code ec;
-    std::filesystem::recursive_directory_iterator it(dir, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        const std::filesystem::file_status type = it->symlink_status(ec);
+    while (!folders.empty() && !ec) {
+        const std::filesystem::path folder = folders.back();
+        folders.pop_back();
+        std::vector<std::filesystem::path> children;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            children.push_back(it->path());
         if (ec) break;
-        FolderEntry entry;
-        entry.relative = it->path().lexically_relative(dir);
-        if (std::filesystem::is_directory(type)) {
-            entry.isFolder = true;
-        } else if (std::filesystem::is_regular_file(type)) {
-            entry.size = it->file_size(ec);
+        for (const std::filesystem::path* child = children.data(); child != children.data() + children.size();
+             ++child) {
+            FolderEntry entry;
+            entry.relative = child->lexically_relative(dir);
+            switch (KindOfEntry(*child)) {
+            case EntryKind::Folder:
+                entry.isFolder = true;
+                folders.push_back(*child);
+                break;
+            case EntryKind::File:
+                entry.size = std::filesystem::file_size(*child, ec);
+                if (ec) break;
+                break;
+            case EntryKind::Link:
+                lastError_ = "a link or junction, not a file or folder: " + Utf16ToUtf8(PathText(*child));
+                return Failure::Other;
+            case EntryKind::Missing:
+            case EntryKind::Other:
+                lastError_ = "not a regular file: " + Utf16ToUtf8(PathText(*child));
+                return Failure::Other;
+            }
             if (ec) break;
-        } else {
-            lastError_ = "not a regular file: " + Utf16ToUtf8(PathText(it->path()));
-            return Failure::Other;
+            entries->push_back(std::move(entry));
         }
-        entries->push_back(std::move(entry));
     }
-    if (!ec) return Failure::None;
+    if (!ec) {
+        // A folder before what it holds: the walk above lists each folder's entries together, so
+        // order them by path, which puts every folder before its contents.
+        std::sort(entries->begin(), entries->end(),
+                  [](const FolderEntry& a, const FolderEntry& b) { return a.relative < b.relative; });
+        return Failure::None;
+    }
     lastError_ = ec.message();
     return ec == std::errc::permission_denied ? Failure::AccessDenied
          : ec == std::errc::no_such_file_or_directory ? Failure::NotFound
@@ -131,7 +153,7 @@ Failure CSystemFolders::List(const std::filesystem::path& dir, std::vector<Folde
 Failure CSystemFolders::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
     lastError_.clear();
     std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(to, ec))) {
+    if (KindOfEntry(to) != EntryKind::Missing) {
         lastError_ = "the folder exists already";
         return Failure::Other;
     }
@@ -142,8 +164,8 @@ Failure CSystemFolders::Rename(const std::filesystem::path& from, const std::fil
 }
 
 void CSystemFolders::RemoveAll(const std::filesystem::path& dir) {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    std::string error;
+    if (!RemoveWithoutFollowing(dir, error)) lastError_ = error;
 }
 
 } // namespace n640

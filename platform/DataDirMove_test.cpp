@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <map>
 #include <string>
 
+#include "platform/FolderEntry.h"
+#include "platform/Text.h"
 #include "testing/TempDir.h"
 
 namespace n640 {
@@ -163,6 +169,48 @@ TEST(DataDirMove, ACopyThatDoesNotReadBackIsAFailure) {
     EXPECT_NE(choice.problem.find(u"does not read back"), std::u16string::npos);
     EXPECT_FALSE(std::filesystem::exists(f.newDir));
     EXPECT_FALSE(std::filesystem::exists(DataDirStaging(f.newDir)));
+}
+
+// Makes a directory link; false where the system does not let this user make one.
+bool LinkFolder(const std::filesystem::path& target, const std::filesystem::path& link) {
+#ifdef _WIN32
+    // The standard library of this toolchain makes no links on Windows.
+    constexpr DWORD kDirectory = 0x1, kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_*
+    // Some systems answer success and make nothing (Wine 8): only a link that is there counts.
+    return CreateSymbolicLinkW(link.c_str(), target.c_str(), kDirectory | kUnprivileged) != 0 &&
+           KindOfEntry(link) == EntryKind::Link;
+#else
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(target, link, ec);
+    return !ec;
+#endif
+}
+
+// A link in the old folder would bring another folder's files into the copy, and a link planted
+// where the staging folder goes would make the clean-up empty the folder it points to.
+TEST(DataDirMove, LinksAreNeitherFollowedNorEmptied) {
+    MoveFixture f;
+    Fill(f.oldDir);
+    const std::filesystem::path canary = f.root / "Documents";
+    std::filesystem::create_directories(canary);
+    WriteBytes(canary / "canary.txt", std::vector<uint8_t>{7, 7, 7});
+    if (!LinkFolder(canary, f.oldDir / "Profile" / "linked"))
+        GTEST_SKIP() << "this system does not let the test make a directory link";
+    const DataDirChoice refused = ChooseDataDir(CSystemFiles::Instance(), f.folders, f.oldDir, f.newDir);
+    EXPECT_EQ(refused.dir, f.oldDir);
+    EXPECT_FALSE(refused.moved);
+    EXPECT_NE(refused.problem.find(u"a link or junction"), std::u16string::npos) << Utf16ToUtf8(refused.problem);
+    EXPECT_FALSE(std::filesystem::exists(f.newDir));
+    EXPECT_EQ(ReadBytes(canary / "canary.txt"), (std::vector<uint8_t>{7, 7, 7}));
+
+    // Without the link in the old folder, but with one where the staging folder goes.
+    std::filesystem::remove(f.oldDir / "Profile" / "linked");
+    std::filesystem::create_directories(f.newDir.parent_path());
+    ASSERT_TRUE(LinkFolder(canary, DataDirStaging(f.newDir)));
+    const DataDirChoice moved = ChooseDataDir(CSystemFiles::Instance(), f.folders, f.oldDir, f.newDir);
+    EXPECT_TRUE(moved.moved) << Utf16ToUtf8(moved.problem);
+    EXPECT_EQ(Contents(f.newDir), kUserData);
+    EXPECT_EQ(Contents(canary), (std::map<std::string, std::vector<uint8_t>>{{"canary.txt", {7, 7, 7}}}));
 }
 
 } // namespace

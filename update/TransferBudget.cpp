@@ -1,6 +1,7 @@
 #include "update/TransferBudget.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace n640 {
 
@@ -20,6 +21,14 @@ uint32_t CTransferBudget::RemainingMs(Clock::time_point now) const {
     if (now >= deadline_) return 0;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - now).count();
     return static_cast<uint32_t>(std::clamp<long long>(left, 1, kNoDeadline - 1));
+}
+
+int CTransferBudget::CallTimeoutMs(uint32_t ownMs, Clock::time_point now) const {
+    uint32_t left = RemainingMs(now);
+    if (left == 0) left = 1;
+    const uint32_t ms = ownMs == 0 ? left : std::min(ownMs, left);
+    if (ms == kNoDeadline) return 0;
+    return static_cast<int>(std::min<uint32_t>(ms, INT32_MAX));
 }
 
 bool CTransferBudget::Expired(Clock::time_point now) const { return hasDeadline_ && now >= deadline_; }

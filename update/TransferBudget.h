@@ -26,6 +26,11 @@ public:
     static constexpr uint32_t kNoDeadline = UINT32_MAX;
     uint32_t RemainingMs(Clock::time_point now) const;
     bool Expired(Clock::time_point now) const;
+    // The time-out of one blocking system call, for a system where 0 means "no limit": its own
+    // limit (ownMs, 0: none of its own), never beyond what is left of the deadline, and never 0
+    // while either limit applies: once the deadline has passed the call gets 1 ms and fails at
+    // once. 0 only when there is neither a deadline nor a limit of its own.
+    int CallTimeoutMs(uint32_t ownMs, Clock::time_point now) const;
 
 private:
     uint64_t maxBytes_;

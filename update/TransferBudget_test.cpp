@@ -46,5 +46,31 @@ TEST(TransferBudget, EveryCallGetsWhatIsLeftOfOneDeadline) {
     EXPECT_EQ(endless.RemainingMs(kStart + std::chrono::hours(24)), CTransferBudget::kNoDeadline);
 }
 
+// A system call's time-out of 0 means "wait for ever": the deadline passing between the check
+// before a call and the call itself must give the shortest limit, never 0.
+TEST(TransferBudget, CallTimeoutsAreNeverTheSystemsNoLimit) {
+    struct Case {
+        const char* name;
+        uint32_t totalMs;
+        uint32_t ownMs;
+        milliseconds at;
+        int expected;
+    };
+    const Case cases[] = {
+        {"own limit inside the deadline", 120000, 10000, milliseconds(0), 10000},
+        {"deadline shorter than the own limit", 120000, 10000, milliseconds(115000), 5000},
+        {"no own limit: what is left", 120000, 0, milliseconds(119000), 1000},
+        {"deadline just passed, own limit", 120000, 10000, milliseconds(120000), 1},
+        {"deadline long passed, no own limit", 120000, 0, milliseconds(500000), 1},
+        {"no deadline, own limit", 0, 10000, milliseconds(0), 10000},
+        {"neither limit", 0, 0, milliseconds(0), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CTransferBudget budget(kCap, c.totalMs, kStart);
+        EXPECT_EQ(budget.CallTimeoutMs(c.ownMs, kStart + c.at), c.expected);
+    }
+}
+
 } // namespace
 } // namespace n640

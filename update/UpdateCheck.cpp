@@ -82,7 +82,7 @@ void CUpdateCheck::OnTimer() {
     awaiting_ = Awaiting::Nothing;
     awaitedPass_ = 0;
     idle_ = true;
-    ShowUpToDate();
+    ShowNoAnswer();
 }
 
 void CUpdateCheck::OnPassDone(uintptr_t wParam, intptr_t lParam) {
@@ -101,22 +101,34 @@ void CUpdateCheck::OnPassDone(uintptr_t wParam, intptr_t lParam) {
     }
     if (kind == Awaiting::Description) {
         ports_.page.StopCheckTimer();
-        if (succeeded) {
-            const UpdateDescription online = ReadUpdateDescription(document_, files_.description);
-            newFirmwareAddress_ = online.newfile;
-            newFirmwareSha256_ = online.sha256;
-            if (IsNewerVersion(online.current, firmwareVersion_)) {
-                if (ports_.notifier.ShowInfo(UpdateQuestionText(UiChinese()), InfoButtons::OkCancel, false) ==
-                    kInfoOk) {
-                    OfferImage(online, false);
-                    return;
-                }
-                idle_ = true;
-                return;
+        if (!succeeded) {
+            std::u16string reason;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                reason = fetchFailure_;
             }
+            idle_ = true;
+            ShowCheckFailed(reason);
+            return;
+        }
+        const UpdateDescription online = ReadUpdateDescription(document_, files_.description);
+        if (std::u16string problem = DescriptionProblem(document_, online); !problem.empty()) {
+            idle_ = true;
+            ShowCheckFailed(std::move(problem));
+            return;
+        }
+        newFirmwareAddress_ = online.newfile;
+        newFirmwareSha256_ = online.sha256;
+        if (!IsNewerVersion(online.current, firmwareVersion_)) {
+            idle_ = true;
+            ShowUpToDate();
+            return;
+        }
+        if (ports_.notifier.ShowInfo(UpdateQuestionText(UiChinese()), InfoButtons::OkCancel, false) == kInfoOk) {
+            OfferImage(online, false);
+            return;
         }
         idle_ = true;
-        ShowUpToDate();
         return;
     }
     idle_ = true;
@@ -168,6 +180,19 @@ void CUpdateCheck::StartFlashingTool() {
 
 void CUpdateCheck::ShowUpToDate() { ports_.notifier.ShowInfo(UpToDateText(UiChinese()), InfoButtons::Ok, false); }
 
+std::u16string CUpdateCheck::LanguageText(std::string_view key) const {
+    return ports_.language ? ports_.language(key) : std::u16string();
+}
+
+void CUpdateCheck::ShowNoAnswer() {
+    ports_.notifier.ShowInfo(NoAnswerText(LanguageText(kNoAnswerTextKey), UiChinese()), InfoButtons::Ok, false);
+}
+
+void CUpdateCheck::ShowCheckFailed(std::u16string reason) {
+    ports_.notifier.ShowInfo(CheckFailedText(LanguageText(kCheckFailedTextKey), UiChinese(), reason),
+                             InfoButtons::Ok, false);
+}
+
 void CUpdateCheck::ShowDownloadFailed() {
     ports_.notifier.ShowInfo(DownloadFailedText(UiChinese()), InfoButtons::Ok, false);
 }
@@ -178,8 +203,7 @@ void CUpdateCheck::ShowWriteFailed() {
         std::lock_guard<std::mutex> lock(mutex_);
         reason = writeFailure_;
     }
-    const std::u16string text = ports_.language ? ports_.language(kWriteFailedTextKey) : std::u16string();
-    ports_.notifier.ShowInfo(WriteFailedText(text, reason), InfoButtons::Ok, false);
+    ports_.notifier.ShowInfo(WriteFailedText(LanguageText(kWriteFailedTextKey), reason), InfoButtons::Ok, false);
 }
 
 // ---- worker thread --------------------------------------------------------------------------
@@ -203,6 +227,13 @@ void CUpdateCheck::ThreadMain() {
 
 intptr_t CUpdateCheck::Perform(const Request& request) {
     return request.kind == Awaiting::Image ? FetchImage(request) : FetchDescription(request);
+}
+
+intptr_t CUpdateCheck::FetchFailed() {
+    std::u16string reason = ports_.downloader.LastFailureReason();
+    std::lock_guard<std::mutex> lock(mutex_);
+    fetchFailure_ = std::move(reason);
+    return kPassFailed;
 }
 
 intptr_t CUpdateCheck::WriteFailed(std::u16string reason) {
@@ -239,7 +270,7 @@ intptr_t CUpdateCheck::FetchDescription(const Request& request) {
     if (ports_.downloader.Download(request.address, files_.description)) return kPassSucceeded;
     if (ports_.downloader.LastFailure() == DownloadFailure::LocalWrite)
         return WriteFailed(ports_.downloader.LastFailureReason());
-    return kPassFailed;
+    return FetchFailed();
 }
 
 intptr_t CUpdateCheck::FetchImage(const Request& request) {

@@ -34,10 +34,15 @@
 namespace n640 {
 
 constexpr uint32_t kUpdateTimerId = 5;
-constexpr uint32_t kUpdateTimerMs = 2000;
+// How long the page waits for the description before it tells the user the server did not answer.
+// A first request on a real network may have to find its proxy (WPAD: DHCP and DNS look-ups that
+// take seconds), resolve the name, connect and shake hands over TLS; 15 s leaves room for all of
+// that and stays above the downloader's 10 s connect limit, so that a refused or failed connection
+// is told with its own reason rather than as "no answer".
+constexpr uint32_t kUpdateTimerMs = 15000;
 // Worker -> support page: a download ended. wParam the pass number, lParam one of the results below.
 constexpr uint32_t kUpdatePassDone = 0x8000 + 0x185;  // in the application's range (WM_APP + n)
-constexpr intptr_t kPassFailed = 0;       // no answer, a server error, a refused image
+constexpr intptr_t kPassFailed = 0;       // no answer, a server error, a refused image (reason kept)
 constexpr intptr_t kPassSucceeded = 1;
 constexpr intptr_t kPassWriteFailed = 2;  // what arrived could not be stored here
 constexpr uint32_t kCloseWindowMessage = 0x0010;     // WM_CLOSE
@@ -142,7 +147,10 @@ private:
     // The image in place was downloaded for this description and may be flashed.
     bool ImageInPlaceIsFor(const UpdateDescription& description);
     void StartFlashingTool();
+    std::u16string LanguageText(std::string_view key) const;
     void ShowUpToDate();
+    void ShowNoAnswer();
+    void ShowCheckFailed(std::u16string reason);
     void ShowDownloadFailed();
     void ShowWriteFailed();
 
@@ -151,6 +159,7 @@ private:
     intptr_t FetchDescription(const Request& request);
     intptr_t FetchImage(const Request& request);
     intptr_t WriteFailed(std::u16string reason);
+    intptr_t FetchFailed();
 
     UpdateFiles files_;
     std::u16string descriptionAddress_;
@@ -171,6 +180,7 @@ private:
     std::mutex mutex_;
     std::optional<Request> pending_;
     std::u16string writeFailure_;  // the reason of the last kPassWriteFailed
+    std::u16string fetchFailure_;  // the downloader's reason of the last kPassFailed
     std::atomic<bool> run_{true};
     std::thread thread_;
 };

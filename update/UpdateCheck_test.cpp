@@ -13,6 +13,7 @@
 
 #include "i18n/LanguageTable.h"
 #include "i18n/UiLanguage.h"
+#include "update/HttpDownloader.h"
 #include "testing/TempDir.h"
 #include "testing/ThreadSafePoster.h"
 
@@ -69,7 +70,9 @@ public:
     DownloadFailure LastFailure() const override {
         return diskFull.load() ? DownloadFailure::LocalWrite : DownloadFailure::Network;
     }
-    std::u16string LastFailureReason() const override { return diskFull.load() ? u"WriteFile: error 112" : u""; }
+    std::u16string LastFailureReason() const override {
+        return diskFull.load() ? u"WriteFile: error 112" : u"WinHttpSendRequest: error 12007";
+    }
     // Every answer arrives but cannot be written (a full disk).
     std::atomic<bool> diskFull{false};
     std::vector<std::u16string> Requests() {
@@ -194,24 +197,34 @@ protected:
 const std::u16string kQuestion(UpdateQuestionText(false));
 const std::u16string kUpToDate(UpToDateText(false));
 const std::u16string kFailed(DownloadFailedText(false));
+const std::u16string kNoAnswer(NoAnswerText({}, false));
 
 void WriteText(const std::filesystem::path& file, const std::string& text) {
     testing::WriteBytes(file, text.data(), text.size());
 }
 
-TEST_F(UpdateCheckTest, NotNewerOrUnreadableAnswersShowUpToDate) {
+// Only a description that was read and names a version that is not newer says "up to date"; an
+// answer that cannot be read or a download that failed says that the check could not be made, and
+// why.
+TEST_F(UpdateCheckTest, UpToDateOnlyFromADescriptionThatWasRead) {
     struct Case {
         const char* name;
         bool served;
         std::string body;
+        std::u16string shown;
     };
+    const std::u16string cannotCheck = u"Could not check for a firmware update.\n";
     const Case cases[] = {
-        {"same version", true, Description("17", kImageAddress)},
-        {"older version", true, Description("12", kImageAddress)},
-        {"letter before the number", true, Description("V18", kImageAddress)},
-        {"malformed description", true, "<root><firmware><current>"},
-        {"no firmware element", true, "<root><current>99</current></root>"},
-        {"server error", false, ""},
+        {"same version", true, Description("17", kImageAddress), kUpToDate},
+        {"older version", true, Description("12", kImageAddress), kUpToDate},
+        {"letter before the number", true, Description("V18", kImageAddress), kUpToDate},
+        {"malformed description", true, "<root><firmware><current>",
+         cannotCheck + u"the update description is not well-formed XML"},
+        {"no firmware element", true, "<root><current>99</current></root>",
+         cannotCheck + u"the update description names no firmware version"},
+        {"blank version", true, Description(" ", kImageAddress),
+         cannotCheck + u"the update description names no firmware version"},
+        {"server error", false, "", cannotCheck + u"WinHttpSendRequest: error 12007"},
     };
     check.Start();
     for (const Case& c : cases) {
@@ -222,14 +235,20 @@ TEST_F(UpdateCheckTest, NotNewerOrUnreadableAnswersShowUpToDate) {
         boxes.shown.clear();
         check.CheckForUpdate();
         EXPECT_TRUE(page.running);
-        EXPECT_EQ(page.period, 2000u);
+        EXPECT_EQ(page.period, kUpdateTimerMs);
         EXPECT_FALSE(check.Idle());
         Deliver();
         EXPECT_FALSE(page.running);
-        EXPECT_EQ(boxes.shown, std::vector<std::u16string>{kUpToDate});
+        EXPECT_EQ(boxes.shown, std::vector<std::u16string>{c.shown});
         EXPECT_TRUE(check.Idle());
     }
     EXPECT_TRUE(starter.started.empty());
+}
+
+// The guard leaves room for a first request on a real network: proxy detection, the name look-up,
+// the connection and the TLS handshake.
+TEST(UpdateCheckGuard, OutlastsTheDownloadersConnectLimit) {
+    EXPECT_GT(kUpdateTimerMs, HttpDownloadLimits{}.connectTimeoutMs);
 }
 
 TEST_F(UpdateCheckTest, NewerVersionAsksAndAfterCancelAsksAgainWithoutGoingOnline) {
@@ -323,17 +342,17 @@ TEST_F(UpdateCheckTest, SlowServerTimesOutAndItsLateAnswerIsDropped) {
     check.CheckForUpdate();  // a second click while waiting does nothing
     check.OnTimer();
     EXPECT_FALSE(page.running);
-    EXPECT_EQ(boxes.shown, std::vector<std::u16string>{kUpToDate});
+    EXPECT_EQ(boxes.shown, std::vector<std::u16string>{kNoAnswer});
     EXPECT_TRUE(check.Idle());
     server.Release();
     Deliver();  // arrives late: no question, no message
-    EXPECT_EQ(boxes.shown, std::vector<std::u16string>{kUpToDate});
+    EXPECT_EQ(boxes.shown, std::vector<std::u16string>{kNoAnswer});
     EXPECT_EQ(server.Requests().size(), 1u);
     EXPECT_TRUE(check.Idle());
     // The late answer was stored: the next click asks from it without going online.
     boxes.answers = {kInfoCancel};
     check.CheckForUpdate();
-    EXPECT_EQ(boxes.shown, (std::vector<std::u16string>{kUpToDate, kQuestion}));
+    EXPECT_EQ(boxes.shown, (std::vector<std::u16string>{kNoAnswer, kQuestion}));
     EXPECT_EQ(server.Requests().size(), 1u);
 }
 
@@ -346,7 +365,7 @@ TEST_F(UpdateCheckTest, TimerBeforeTheWorkerWokeWithdrawsTheRequest) {
     check.Start();
     check.Stop();
     EXPECT_TRUE(server.Requests().empty());
-    EXPECT_EQ(boxes.shown, std::vector<std::u16string>{kUpToDate});
+    EXPECT_EQ(boxes.shown, std::vector<std::u16string>{kNoAnswer});
 }
 
 TEST_F(UpdateCheckTest, StoredNewerVersionWithoutItsImageFetchesItBeforeTheHandOver) {
@@ -535,9 +554,14 @@ TEST_F(UpdateCheckTest, StopJoinsTheWorkerInTheMiddleOfADownload) {
     EXPECT_FALSE(check.Idle());
 }
 
-// The driver looks the write-failure text up in the language table, which answers an unknown key
+// The driver looks the failure texts up in the language table, which answers an unknown key
 // with an empty text.
-TEST(UpdateTexts, WriteFailureKeyIsInTheLanguageTable) { EXPECT_GE(LanguageKeyIndex(kWriteFailedTextKey), 0); }
+TEST(UpdateTexts, FailureKeysAreInTheLanguageTable) {
+    for (const std::string_view key : {kWriteFailedTextKey, kNoAnswerTextKey, kCheckFailedTextKey}) {
+        SCOPED_TRACE(key);
+        EXPECT_GE(LanguageKeyIndex(key), 0);
+    }
+}
 
 } // namespace
 } // namespace n640

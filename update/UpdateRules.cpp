@@ -1,5 +1,6 @@
 #include "update/UpdateRules.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "i18n/FileBytes.h"
@@ -216,6 +217,29 @@ std::u16string WriteFailedText(std::u16string_view languageText, std::u16string_
         text.append(reason);
     }
     return text;
+}
+
+std::u16string NoAnswerText(std::u16string_view languageText, bool uiChinese) {
+    if (!languageText.empty()) return std::u16string(languageText);
+    return uiChinese ? u"无法检查固件更新：更新服务器没有响应。"
+                     : u"Could not check for a firmware update: the update server did not answer.";
+}
+
+std::u16string CheckFailedText(std::u16string_view languageText, bool uiChinese, std::u16string_view reason) {
+    std::u16string text(languageText);
+    if (text.empty()) text = uiChinese ? u"无法检查固件更新。" : u"Could not check for a firmware update.";
+    if (!reason.empty()) {
+        text.push_back(u'\n');
+        text.append(reason);
+    }
+    return text;
+}
+
+std::u16string DescriptionProblem(const CXmlDocument& doc, const UpdateDescription& description) {
+    if (!doc.WellFormed()) return u"the update description is not well-formed XML";
+    const bool blank = std::all_of(description.current.begin(), description.current.end(),
+                                   [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
+    return blank ? u"the update description names no firmware version" : u"";
 }
 
 std::u16string_view RestoreDefaultsQuestionText(bool uiChinese) {

@@ -107,6 +107,17 @@ std::u16string_view DownloadFailedText(bool uiChinese);
 // none), then the reason on a line of its own when there is one.
 constexpr std::string_view kWriteFailedTextKey = "str_update_write_fail";
 std::u16string WriteFailedText(std::u16string_view languageText, std::u16string_view reason);
+// A check that could not learn the newest version: the server did not answer within the check's
+// guard (kNoAnswerTextKey), or the download failed or brought no usable description
+// (kCheckFailedTextKey, then the reason on a line of its own). Never the up-to-date text: that one
+// is only for a description that was read and names a version that is not newer.
+constexpr std::string_view kNoAnswerTextKey = "str_update_no_answer";
+constexpr std::string_view kCheckFailedTextKey = "str_update_check_fail";
+std::u16string NoAnswerText(std::u16string_view languageText, bool uiChinese);
+std::u16string CheckFailedText(std::u16string_view languageText, bool uiChinese, std::u16string_view reason);
+// Why a downloaded description cannot answer the question, in English; empty when it can: it must
+// be well-formed XML and name a firmware version (`current` not blank).
+std::u16string DescriptionProblem(const CXmlDocument& doc, const UpdateDescription& description);
 std::u16string_view RestoreDefaultsQuestionText(bool uiChinese);
 
 } // namespace n640

@@ -589,7 +589,7 @@ void CMainWindow::OnForegroundChanged(LPARAM lParam) {
 
 void CMainWindow::RunDueSwitch() {
     CApplyWorker* worker = services_.ApplyWorker();
-    if (closing_ || !worker || !services_.MouseConnected()) return;
+    if (closing_ || !worker || !services_.MouseConnected() || !services_.SessionEnd().MayStartApply()) return;
     const uint64_t now = services_.Clock().TickMs();
     AppSwitchHold hold;
     hold.applyRunning = !worker->Idle();
@@ -732,6 +732,7 @@ void CMainWindow::ShowFromTray() {
     lighting_.Refresh();
     ShowWindow(Hwnd(), IsIconic(Hwnd()) ? SW_RESTORE : SW_SHOW);
     SetForegroundWindow(Hwnd());
+    services_.Hooks().CheckSoon();
 }
 
 void CMainWindow::Hide() {
@@ -776,7 +777,7 @@ void CMainWindow::OnDeviceNotice(bool arrival) {
     // Demo mode: the notice plugs the simulated mouse in or out, as the real one would be.
     services_.SimulatePlug(arrival);
     if (arrival) {
-        Perform(presence_.OnArrival());
+        Perform(presence_.OnArrival(services_.ApplyRunning()));
         return;
     }
     const bool wasConnected = presence_.Current() == CMousePresence::State::Connected;
@@ -790,6 +791,7 @@ void CMainWindow::OnArrivalAttempt() { Perform(presence_.OnTurn(services_.ApplyR
 
 void CMainWindow::OnResumed() {
     if (closing_ || !linkCreated_) return;
+    services_.Hooks().CheckSoon();
     // A link that still answers gives the firmware version.
     auto linkAnswers = [this] { return services_.Link().GetFirmwareVersion().has_value(); };
     Perform(presence_.OnResume(services_.ApplyRunning(), linkAnswers));

@@ -149,7 +149,8 @@ bool CServices::ApplyRunning() const { return applyWorker_ && !applyWorker_->Idl
 void CServices::FollowApply() { sessionEnd_->Follow(ApplyRunning(), LangText(kSessionApplyKey)); }
 
 bool CServices::RequestApply() {
-    switch (AdmitApply(closing_, applyWorker_ != nullptr && mouseConnected_, progress_.IsModalRunning())) {
+    switch (AdmitApply(closing_ || !sessionEnd_->MayStartApply(), applyWorker_ != nullptr && mouseConnected_,
+                       progress_.IsModalRunning())) {
     case ApplyAdmission::Refused:
         return false;
     case ApplyAdmission::NoMouse:

@@ -53,6 +53,8 @@ public:
     virtual void SetForegroundWatch(bool on) = 0;
     // While the watch is on: the window in front is reported once more.
     virtual void ReportForegroundAgain() = 0;
+    // The hooks' thread puts the mouse hook back if the system has dropped it.
+    virtual void CheckSoon() {}
 };
 
 // The skinned message boxes of the driver, owned by the main window once it exists: the window

@@ -39,6 +39,7 @@ public:
     bool Installed() const override { return HooksInstalled(); }
     void SetForegroundWatch(bool on) override { n640::SetForegroundWatch(on); }
     void ReportForegroundAgain() override { n640::ReportForegroundAgain(); }
+    void CheckSoon() override { CheckHooksSoon(); }
 };
 
 std::vector<std::u16string> CommandLineArgs() {

@@ -30,6 +30,9 @@ struct ForegroundNote {
 bool InstallHooks(HWND window);
 // Puts an installed pair back, keeping target, forwarding and click posting (a capture goes on).
 bool RestoreHooks();
+// Has the hook thread see whether the system dropped the mouse hook, and put it in again if so
+// (the system removes a hook that timed out without telling anyone).
+void CheckHooksSoon();
 // Unhooks both; harmless when they are not installed.
 void RemoveHooks();
 bool HooksInstalled();

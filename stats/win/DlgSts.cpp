@@ -37,12 +37,14 @@ constexpr ControlRow kControls[] = {
 };
 static_assert(kTrophyLevelCount == 13, "one Mark row per level");
 
-// The pointer position for the sampling thread.
+// The pointer position for the sampling thread, in physical pixels: the program is not DPI-aware,
+// and GetCursorPos would give it positions scaled down by the display's scaling (a distance
+// 1.5 times too short at 150 %).
 class CCursorPosition final : public IPointerPosition {
 public:
     bool ReadPointer(Point& where) override {
         POINT p;
-        if (!GetCursorPos(&p)) return false;
+        if (!GetPhysicalCursorPos(&p)) return false;
         where = {p.x, p.y};
         return true;
     }

@@ -66,11 +66,10 @@ const WinHttpEntries& Http() {
 
 std::string CallFailed(const char* call) { return std::string(call) + ": error " + std::to_string(GetLastError()); }
 
-// A blocking call's time-out: its own limit, but never beyond what is left of the whole transfer.
+// A blocking call's time-out: its own limit, but never beyond what is left of the whole transfer,
+// and never WinHTTP's 0 ("no limit") once the deadline is near or past.
 int CallTimeout(uint32_t ownMs, const CTransferBudget& budget) {
-    const uint32_t left = budget.RemainingMs(CTransferBudget::Clock::now());
-    const uint32_t ms = ownMs == 0 ? left : std::min(ownMs, left);
-    return ms >= static_cast<uint32_t>(INT32_MAX) ? 0 : static_cast<int>(ms);  // 0: the system's "no limit"
+    return budget.CallTimeoutMs(ownMs, CTransferBudget::Clock::now());
 }
 
 class CInternetHandle {

@@ -18,7 +18,12 @@ struct OpenFileRequest {
     std::u16string defaultExtension;  // without the dot; empty: none added
 };
 
-// The chosen file's path; nullopt when the dialog was cancelled or failed.
-std::optional<std::u16string> ChooseFileToOpen(const OpenFileRequest& request);
+// The system's dialog function (GetOpenFileNameW); tests pass their own.
+using OpenDialogFunction = BOOL(WINAPI*)(LPOPENFILENAMEW);
+
+// The chosen file's path; nullopt when the dialog was cancelled or failed. The dialog never changes
+// the process's current folder (OFN_NOCHANGEDIR, whatever the request's flags): a folder the user
+// browsed to, on a USB stick or a share, would otherwise stay "in use" while the driver runs.
+std::optional<std::u16string> ChooseFileToOpen(const OpenFileRequest& request, OpenDialogFunction dialog = nullptr);
 
 } // namespace n640::win
