@@ -101,6 +101,22 @@ private:
     size_t left_;
 };
 
+val CapsToJs(const std::vector<HidValueCap>& caps) {
+    val list = val::array();
+    for (const HidValueCap& cap : caps) {
+        val item = val::object();
+        item.set("usagePage", cap.usagePage);
+        item.set("usage", cap.usage);
+        item.set("isRange", cap.isRange);
+        item.set("usageMax", cap.usageMax);
+        item.set("reportId", cap.reportId);
+        item.set("reportCount", cap.reportCount);
+        item.set("bitSize", cap.bitSize);
+        list.call<void>("push", item);
+    }
+    return list;
+}
+
 // ---- The simulated mouse as the page's device ----------------------------------------------
 
 class CWebSimMouse {
@@ -126,9 +142,19 @@ public:
     void SetPlugged(bool plugged) { mouse_.SetPlugged(plugged); }
     bool Plugged() const { return mouse_.Plugged(); }
 
-    // The vendor interface as a page sees it: its report descriptor.
-    val VendorDescriptor() const { return ToJs(SimVendorDescriptor()); }
-    val BootDescriptor() const { return ToJs(SimBootMouseDescriptor()); }
+    // The vendor interface as a browser lists it: the value capabilities of its feature and output
+    // reports, parsed from its report descriptor, and its top collection's usage page and usage.
+    val VendorCaps() const {
+        const std::vector<uint8_t>& d = SimVendorDescriptor();
+        const HidDescriptorInfo info = ParseReportDescriptor(d.data(), d.size());
+        val caps = val::object();
+        caps.set("feature", CapsToJs(info.featureValueCaps));
+        caps.set("output", CapsToJs(info.outputValueCaps));
+        // The descriptor opens with Usage Page (2 bytes) and Usage (1 byte).
+        caps.set("usagePage", d[1] | d[2] << 8);
+        caps.set("usage", d[4]);
+        return caps;
+    }
 
     // The memory: as `n640ctl sim show` prints it, and as its state file holds it.
     std::string Describe() const { return mouse_.Describe(); }
@@ -385,8 +411,7 @@ EMSCRIPTEN_BINDINGS(n640_core) {
         .function("output", &CWebSimMouse::Output)
         .function("setPlugged", &CWebSimMouse::SetPlugged)
         .function("plugged", &CWebSimMouse::Plugged)
-        .function("vendorDescriptor", &CWebSimMouse::VendorDescriptor)
-        .function("bootDescriptor", &CWebSimMouse::BootDescriptor)
+        .function("vendorCaps", &CWebSimMouse::VendorCaps)
         .function("describe", &CWebSimMouse::Describe)
         .function("stateFile", &CWebSimMouse::StateFile)
         .function("loadStateFile", &CWebSimMouse::LoadStateFile)
@@ -415,7 +440,7 @@ EMSCRIPTEN_BINDINGS(n640_core) {
         .function("exportProfile", &CWebWorkspace::Export);
     function("commandChannel", &CommandChannel);
     function("mouseIds", &MouseIds);
-    function("firmwareVersionOf", &FirmwareOfAnswer);
+    function("firmwareOfAnswer", &FirmwareOfAnswer);
     function("firmwareQuery", &FirmwareQuery);
     function("dpiValues", &DpiValues);
     function("reportRates", &ReportRates);
