@@ -341,6 +341,26 @@ public:
         const auto trace = Trace(store_.Profile(), store_.Assignments(), &sent);
         return trace.lines.empty() ? std::string() : trace.lines.back();
     }
+    // The same apply as the link hands it to the HID port: every report whole, id first, and every
+    // wait ("feature 02 ..", "output 02 ..", "read 02 ..", "wait 50").
+    val LinkReports() const {
+        CSimulatedMouse mouse;
+        CSimHidEnumerator sim(mouse);
+        CLinkLog log;
+        CRecordingHid hid(sim, log);
+        CRecordingClock clock(log);
+        CUSBDriver link(hid, clock);
+        val lines = val::array();
+        if (!link.Create() || !link.Open()) return lines;
+        log.Clear();
+        CHookState hook;
+        CNoPointerSettings pointer;
+        CApplyTrace trace(log, nullptr, &pointer);
+        RunApply(ApplyData{store_.Profile(), store_.Assignments(), library_}, ApplyPorts{link, hook, pointer, clock, trace});
+        link.Close();
+        for (const LinkEvent& e : log.Events()) lines.call<void>("push", e.Text());
+        return lines;
+    }
     // After the mouse took the profile: the profile and the slot table are saved.
     bool SaveAfterApply() { return store_.SaveActiveProfile(); }
 
@@ -349,6 +369,9 @@ public:
         files_.Put("/import/profile.cfg", FromJs(bytes));
         const bool ok = store_.ImportProfile("/import/profile.cfg");
         files_.Remove("/import/profile.cfg");
+        // The file's macro inputs keep their own macros, as n640ctl applies a profile file; the
+        // driver's import keeps the slot's earlier assignments, which would write other macros.
+        if (ok) store_.Assignments() = CProfileStore::OwnAssignments(store_.Profile());
         return ok;
     }
     val Export() {
@@ -435,6 +458,7 @@ EMSCRIPTEN_BINDINGS(n640_core) {
         .function("label", &CWebWorkspace::Label)
         .function("plan", &CWebWorkspace::Plan)
         .function("resultIfUnplugged", &CWebWorkspace::ResultIfUnplugged)
+        .function("linkReports", &CWebWorkspace::LinkReports)
         .function("saveAfterApply", &CWebWorkspace::SaveAfterApply)
         .function("importProfile", &CWebWorkspace::Import)
         .function("exportProfile", &CWebWorkspace::Export);

@@ -46,6 +46,7 @@ export interface Workspace extends Deletable {
   label(input: number): string;
   plan(): string;
   resultIfUnplugged(sent: number): string;
+  linkReports(): string[];
   saveAfterApply(): boolean;
   importProfile(bytes: Uint8Array): boolean;
   exportProfile(): Uint8Array | null;

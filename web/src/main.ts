@@ -11,6 +11,11 @@ import { SimulatedHid } from './sim-hid';
 import { defaultFiles, FileStore, kDataFiles } from './storage';
 import { pageText, type PageText } from './texts';
 
+declare global {
+  // The plan of the last apply, for a look from the browser's console.
+  interface Window { n640LastPlan?: string }
+}
+
 const base = new URL('.', document.baseURI).href;
 const pacer = new Pacer();
 
@@ -36,9 +41,6 @@ function el<K extends keyof HTMLElementTagNameMap>(tag: K, props: Partial<HTMLEl
   return e;
 }
 
-function byId<T extends HTMLElement>(id: string): T {
-  return document.getElementById(id) as T;
-}
 
 async function fetchBytes(path: string): Promise<Uint8Array> {
   const response = await fetch(new URL(path, base));
@@ -163,8 +165,10 @@ class Page {
     this.s.message = this.lang('str_session_apply');
     this.s.messageKind = 'info';
     this.render();
+    const plan = this.s.ws.plan();
+    window.n640LastPlan = plan;
     const started = performance.now();
-    const result = await play(parsePlan(this.s.ws.plan()), connection.device, connection.channel, {
+    const result = await play(parsePlan(plan), connection.device, connection.channel, {
       sleep: pacer.sleep,
       onProgress: (p) => { this.s.progress = p; this.renderProgress(); },
     });
@@ -230,7 +234,7 @@ class Page {
     const { core, ws } = s;
     document.documentElement.lang = s.chinese ? 'zh-CN' : 'en';
     document.title = this.t('title');
-    const root = byId<HTMLDivElement>('app');
+    const root = document.getElementById('app') as HTMLDivElement;
 
     const status = s.connection
       ? this.t('connected', s.simulated ? this.t('simulated') : s.connection.device.productName)

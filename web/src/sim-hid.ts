@@ -25,9 +25,17 @@ function bytes(data: BufferSource): Uint8Array {
     : new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
 }
 
+// A report as the command-line tool's trace shows it: "feature" and the parameter bytes,
+// "output" and the data bytes, "read".
+function traceLine(kind: string, data: Uint8Array): string {
+  return [kind, ...Array.from(data, (b) => b.toString(16).toUpperCase().padStart(2, '0'))].join(' ');
+}
+
 export class SimulatedHidDevice extends EventTarget implements HIDDevice {
   readonly productName = 'N640 (simulated)';
   readonly collections: HIDCollectionInfo[];
+  // Every report that reached the mouse, in order, with its report id.
+  readonly log: { line: string; reportId: number; length: number }[] = [];
   private isOpen = false;
 
   constructor(readonly mouse: SimMouse, readonly vendorId: number, readonly productId: number) {
@@ -58,17 +66,20 @@ export class SimulatedHidDevice extends EventTarget implements HIDDevice {
   async sendFeatureReport(reportId: number, data: BufferSource): Promise<void> {
     this.check('write the feature report');
     const report = new Uint8Array([reportId, ...bytes(data)]);
+    this.log.push({ line: traceLine('feature', report.subarray(1)), reportId, length: report.length });
     if (!this.mouse.setFeature(report)) throw new DOMException('Failed to write the feature report.', 'NotAllowedError');
   }
 
   async sendReport(reportId: number, data: BufferSource): Promise<void> {
     this.check('write the report');
     const report = new Uint8Array([reportId, ...bytes(data)]);
+    this.log.push({ line: traceLine('output', report.subarray(1)), reportId, length: report.length });
     if (!this.mouse.output(report)) throw new DOMException('Failed to write the report.', 'NotAllowedError');
   }
 
   async receiveFeatureReport(reportId: number): Promise<DataView> {
     this.check('receive the feature report');
+    this.log.push({ line: 'read', reportId, length: 0 });
     const info = this.collections[0].featureReports?.find((r) => r.reportId === reportId);
     const count = info?.items?.reduce((n, item) => n + (item.reportCount ?? 0), 0) ?? 0;
     const answer = this.mouse.getFeature(reportId, count + 1);

@@ -16,8 +16,8 @@ window.n640Sim = simulated;
 
 const hid: HID = Object.assign(new EventTarget(), {
   async getDevices(): Promise<HIDDevice[]> { return (await simulated).getDevices(); },
-  async requestDevice(options: { filters: object[] }): Promise<HIDDevice[]> {
-    return (await simulated).requestDevice(options as Parameters<SimulatedHid['requestDevice']>[0]);
+  async requestDevice(options: Parameters<SimulatedHid['requestDevice']>[0]): Promise<HIDDevice[]> {
+    return (await simulated).requestDevice(options);
   },
 });
 // Events of the simulated HID reach the page's listeners on navigator.hid.

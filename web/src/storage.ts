@@ -30,7 +30,7 @@ export class FileStore {
     const store = this.db.transaction(kStore, 'readonly').objectStore(kStore);
     const [keys, values] = await Promise.all([request(store.getAllKeys()), request(store.getAll())]);
     const files = new Map<string, Uint8Array>();
-    keys.forEach((k, i) => files.set(String(k), new Uint8Array(values[i] as ArrayBuffer)));
+    keys.forEach((k, i) => { if (typeof k === 'string') files.set(k, new Uint8Array(values[i] as ArrayBuffer)); });
     return files;
   }
 
