@@ -20,3 +20,6 @@ for (const f of ['n640core.js', 'n640core.wasm']) cpSync(join(webBuild, 'module'
 mkdirSync(join(out, 'lang'));
 for (const f of ['en.xml', 'sc.xml']) cpSync(join(root, 'assets/Language', f), join(out, 'lang', f));
 for (const f of ['Macro.cfg', 'Profile']) cpSync(join(webBuild, 'dist', f), join(out, 'defaults', f), { recursive: true });
+
+// The player for its unit test under Node.
+await build({ ...common, entryPoints: [join(here, 'src/player.ts')], outfile: join(webBuild, 'test/player.mjs'), platform: 'node', minify: false });

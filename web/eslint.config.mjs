@@ -1,5 +1,7 @@
 // Lint of the page's sources (type-aware) and of the tests and scripts.
 import js from '@eslint/js';
+import { dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import tseslint from 'typescript-eslint';
 
 export default tseslint.config(
@@ -8,7 +10,7 @@ export default tseslint.config(
   {
     files: ['src/**/*.ts'],
     extends: [...tseslint.configs.strictTypeChecked],
-    languageOptions: { parserOptions: { project: './tsconfig.json', tsconfigRootDir: import.meta.dirname } },
+    languageOptions: { parserOptions: { project: './tsconfig.json', tsconfigRootDir: dirname(fileURLToPath(import.meta.url)) } },
     rules: {
       '@typescript-eslint/restrict-template-expressions': ['error', { allowNumber: true }],
       // Arrow functions that hand a call on read best without braces.
@@ -22,7 +24,8 @@ export default tseslint.config(
     languageOptions: {
       globals: {
         console: 'readonly', process: 'readonly', setTimeout: 'readonly', URL: 'readonly',
-        document: 'readonly', window: 'readonly', performance: 'readonly',
+        document: 'readonly', window: 'readonly', performance: 'readonly', Buffer: 'readonly',
+        indexedDB: 'readonly', Navigator: 'readonly', DOMException: 'readonly', DataView: 'readonly',
       },
     },
   },
