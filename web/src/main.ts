@@ -17,7 +17,7 @@ declare global {
 }
 
 const base = new URL('.', document.baseURI).href;
-const pacer = new Pacer();
+const pacer = new Pacer(new URLSearchParams(location.search).get('pacer') === 'page');
 
 interface State {
   core: Core;
@@ -351,6 +351,7 @@ async function start(): Promise<void> {
   else if (!window.isSecureContext) page.say(page.t('insecure'), 'error');
   else if (!hid) page.say(page.t('noHid'), 'error');
   else page.render();
+  performance.mark('n640-interactive');
   await page.persistWritten();
   if (hid) {
     page.followConnections(hid);

@@ -9,7 +9,9 @@ export class Pacer {
   private next = 0;
   private readonly pending = new Map<number, () => void>();
 
-  constructor() {
+  // inPage: the page's own timers (the benchmark compares the two).
+  constructor(inPage = false) {
+    if (inPage) return;
     try {
       const url = URL.createObjectURL(new Blob([kWorkerSource], { type: 'text/javascript' }));
       this.worker = new Worker(url);
