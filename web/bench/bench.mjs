@@ -35,6 +35,10 @@ async function firstLoad(url) {
     await page.waitForSelector('body[data-ready="true"]');
     await page.waitForLoadState('networkidle');
     const interactive = await page.evaluate(() => performance.getEntriesByName('n640-interactive')[0]?.startTime);
+    const timeline = await page.evaluate(() => performance.getEntriesByType('resource')
+      .map((r) => `${new URL(r.name).pathname} ${r.startTime.toFixed(0)}-${r.responseEnd.toFixed(0)}`)
+      .concat([`domContentLoaded ${performance.getEntriesByType('navigation')[0].domContentLoadedEventEnd.toFixed(0)}`]));
+    if (process.env.N640_BENCH_TIMELINE) console.log(timeline.join('\n'));
     const list = [...bytes.values()].sort((a, b) => b.size - a.size);
     return { total: list.reduce((n, r) => n + r.size, 0), list, interactive };
   });
@@ -67,7 +71,12 @@ async function applyRatio(url, hidden) {
       if (hidden) {
         other = await context.newPage();
         await other.bringToFront();
-        await page.waitForFunction(() => document.visibilityState === 'hidden');
+        try {
+          await page.waitForFunction(() => document.visibilityState === 'hidden', null, { timeout: 3000 });
+        } catch {
+          await other.close();
+          return null;  // this browser keeps the tab visible
+        }
       }
       await page.evaluate(() => { delete document.body.dataset.lastApply; document.getElementById('ok').click(); });
       await page.waitForFunction(() => document.body.dataset.lastApply !== undefined, null, { timeout: 300000 });
@@ -90,9 +99,13 @@ try {
   const times = await interactiveTimes(server.url);
   console.log(`navigation -> interactive: first load ${load.interactive.toFixed(0)} ms; reloads median ${median(times).toFixed(0)} ms ` +
     `(${times.map((t) => t.toFixed(0)).join(', ')}), goal <= 300`);
-  for (const [label, query] of [['worker timers', ''], ['page timers', '?pacer=page']]) {
+  for (const [label, query] of [['as shipped', ''], ['worker timers only', '?pacer=worker'], ['page timers only', '?pacer=page']]) {
     for (const hidden of [false, true]) {
       const ratios = await applyRatio(server.url + query, hidden);
+      if (!ratios) {
+        console.log(`apply / designed waits, ${label}, tab hidden: not measured (the browser kept the tab visible)`);
+        continue;
+      }
       console.log(`apply / designed waits, ${label}, tab ${hidden ? 'hidden' : 'visible'}: median ${median(ratios).toFixed(3)} ` +
         `(${ratios.map((r) => r.toFixed(3)).join(', ')}), goal <= 1.02`);
     }

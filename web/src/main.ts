@@ -17,7 +17,8 @@ declare global {
 }
 
 const base = new URL('.', document.baseURI).href;
-const pacer = new Pacer(new URLSearchParams(location.search).get('pacer') === 'page');
+const pacerMode = new URLSearchParams(location.search).get('pacer');
+const pacer = new Pacer(pacerMode === 'page' || pacerMode === 'worker' ? pacerMode : 'auto');
 
 interface State {
   core: Core;
@@ -310,8 +311,7 @@ async function loadLanguage(core: Core, chinese: boolean): Promise<void> {
 }
 
 // The data files: from the browser's storage, seeded from the default files on first use.
-async function loadWorkspace(core: Core, chinese: boolean): Promise<{ ws: Workspace; store: FileStore | null; problem: string }> {
-  const ws = new core.Workspace(chinese);
+async function readDataFiles(): Promise<{ files: Map<string, Uint8Array>; store: FileStore | null; problem: string }> {
   let store: FileStore | null = null;
   let files = new Map<string, Uint8Array>();
   let problem = '';
@@ -331,17 +331,20 @@ async function loadWorkspace(core: Core, chinese: boolean): Promise<{ ws: Worksp
       try { await store.write(seed); } catch (e) { store = null; problem = e instanceof Error ? e.message : String(e); }
     }
   }
-  for (const [name, bytes] of files) ws.putFile(name, bytes);
-  ws.load();
-  return { ws, store, problem };
+  return { files, store, problem };
 }
 
 async function start(): Promise<void> {
   const saved = localStorage.getItem('n640-language');
   const chinese = saved ? saved === 'sc' : navigator.language.toLowerCase().startsWith('zh');
-  const core = await loadCore(base);
-  await loadLanguage(core, chinese);
-  const { ws, store, problem } = await loadWorkspace(core, chinese);
+  // The module, the texts and the files load side by side.
+  const [core, language, data] = await Promise.all([
+    loadCore(base), fetchBytes(chinese ? 'lang/sc.xml' : 'lang/en.xml'), readDataFiles()]);
+  core.loadLanguage(language, chinese);
+  const ws = new core.Workspace(chinese);
+  for (const [name, bytes] of data.files) ws.putFile(name, bytes);
+  ws.load();
+  const { store, problem } = data;
   const hid = window.isSecureContext ? browserHid() ?? null : null;
   const page = new Page({
     core, ws, chinese, store, hid, connection: null, simulated: false, firmware: null, busy: false,

@@ -1,17 +1,20 @@
 // The waits of an apply. Browsers slow the timers of a hidden tab down (to about one a second),
 // which would stretch a three-second apply to a minute; the timers of a dedicated worker keep
-// their lengths, so the waits are timed there.
+// their lengths, so a wait that starts while the tab is hidden is timed there. A visible tab
+// times its waits itself: that skips two message trips per wait.
 
 const kWorkerSource = `onmessage = (e) => { setTimeout(() => postMessage(e.data), e.data.ms); };`;
+
+export type PacerMode = 'auto' | 'page' | 'worker';
 
 export class Pacer {
   private worker: Worker | undefined;
   private next = 0;
   private readonly pending = new Map<number, () => void>();
 
-  // inPage: the page's own timers (the benchmark compares the two).
-  constructor(inPage = false) {
-    if (inPage) return;
+  // mode: 'auto' as above; 'page' and 'worker' always time there (the benchmark compares them).
+  constructor(private readonly mode: PacerMode = 'auto') {
+    if (mode === 'page') return;
     try {
       const url = URL.createObjectURL(new Blob([kWorkerSource], { type: 'text/javascript' }));
       this.worker = new Worker(url);
@@ -26,7 +29,8 @@ export class Pacer {
   }
 
   sleep = (ms: number): Promise<void> => new Promise((resolve) => {
-    if (!this.worker) {
+    const inPage = this.mode === 'page' || (this.mode === 'auto' && document.visibilityState === 'visible');
+    if (inPage || !this.worker) {
       setTimeout(resolve, ms);
       return;
     }
