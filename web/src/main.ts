@@ -7,7 +7,7 @@ import { browserHid, type HID, type HIDDevice } from './hid';
 import { chooseMouse, grantedMouse, openMouse, readFirmware, type Connection } from './mouse';
 import { Pacer } from './pacer';
 import { parsePlan, play } from './player';
-import { SimulatedHid } from './sim-hid';
+import { SimulatedHid, simulatedMouseOf } from './sim-hid';
 import { defaultFiles, FileStore, kDataFiles } from './storage';
 import { pageText, type PageText } from './texts';
 
@@ -292,6 +292,12 @@ class Page {
     const main = el('main', {},
       el('section', { className: 'card' }, el('h2', {}, this.lang('str_dpi_setting')), levels, dpi),
       el('section', { className: 'card' }, el('h2', {}, this.lang('str_usbrate')), rates));
+    // The simulated mouse's memory, as n640ctl's "sim show" prints it.
+    const simMouse = s.connection ? simulatedMouseOf(s.connection.device) : undefined;
+    if (simMouse) {
+      main.append(el('details', { className: 'card memory' }, el('summary', {}, this.t('simMemory')),
+        el('pre', { id: 'sim-memory' }, simMouse.describe())));
+    }
 
     const footer = el('footer', {},
       el('button', { className: 'secondary', id: 'import', onclick: () => fileInput.click() }, this.lang('str_importFile')),

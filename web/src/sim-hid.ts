@@ -131,3 +131,10 @@ export class SimulatedHid extends EventTarget implements HID {
     this.dispatchEvent(new ConnectionEvent('connect', this.device));
   }
 }
+
+// The simulated mouse behind a device, when it is one (also one that a test installed, from its
+// own copy of this file).
+export function simulatedMouseOf(device: HIDDevice): SimMouse | undefined {
+  const mouse = (device as Partial<SimulatedHidDevice>).mouse;
+  return mouse && typeof mouse.describe === 'function' ? mouse : undefined;
+}

@@ -4,7 +4,7 @@
 export type PageText =
   | 'title' | 'connect' | 'trySim' | 'notConnected' | 'connected' | 'simulated' | 'unplugged'
   | 'noHid' | 'insecure' | 'noChannel' | 'openFailed' | 'udevHint' | 'applied' | 'saveFailed'
-  | 'connectFirst' | 'applyFailed' | 'storageFailed' | 'language' | 'reportsPerSecond';
+  | 'connectFirst' | 'applyFailed' | 'storageFailed' | 'language' | 'reportsPerSecond' | 'simMemory';
 
 const kTexts: Record<PageText, [string, string]> = {
   title: ['N640 configuration', 'N640 配置'],
@@ -30,6 +30,7 @@ const kTexts: Record<PageText, [string, string]> = {
     '浏览器拒绝保存配置（%s）：更改仅在关闭页面前有效。'],
   language: ['中文', 'English'],
   reportsPerSecond: ['%s Hz', '%s Hz'],
+  simMemory: ['What the simulated mouse holds', '模拟鼠标中保存的内容'],
 };
 
 export function pageText(key: PageText, chinese: boolean, arg = ''): string {

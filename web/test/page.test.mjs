@@ -107,6 +107,8 @@ describe('the page and the simulated mouse', () => {
     const pageMouse = new Uint8Array(await page.evaluate(async () => Array.from((await window.n640Sim).device.mouse.stateFile())));
     ctl(dir, ['--device', `sim:${join(dir, 'mouse.bin')}`, 'apply', join(dir, 'applied.cfg')]);
     assert.deepEqual(pageMouse, readBytes(join(dir, 'mouse.bin')));
+    // The page shows the memory as n640ctl shows it.
+    assert.equal(await page.textContent('#sim-memory'), ctl(dir, ['sim', 'show', join(dir, 'mouse.bin')]));
     assert.equal(await page.evaluate(async () => (await window.n640Sim).device.mouse.protocolErrors()), '');
     await page.close();
   });
