@@ -39,7 +39,14 @@ export class FileStore {
     return new Promise((resolve, reject) => {
       const tx = this.db.transaction(kStore, 'readwrite');
       const store = tx.objectStore(kStore);
-      for (const [name, bytes] of files) store.put(bytes.slice().buffer, name);
+      try {
+        for (const [name, bytes] of files) store.put(bytes.slice().buffer, name);
+      } catch (e) {
+        // The puts made so far are undone with the transaction.
+        tx.abort();
+        reject(e instanceof Error ? e : new Error(String(e)));
+        return;
+      }
       tx.oncomplete = () => resolve();
       tx.onabort = () => reject(tx.error ?? new Error('the browser storage refused the write'));
       tx.onerror = () => reject(tx.error ?? new Error('the browser storage refused the write'));

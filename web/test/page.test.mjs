@@ -178,6 +178,50 @@ describe('the page and the simulated mouse', () => {
     await page.close();
   });
 
+  test('storage the browser refuses is said, and no write lands half', async () => {
+    // The fifth file of the first seeding meets a full storage: the four before it are undone too.
+    const fresh = await launch();
+    try {
+      const page = await fresh.context.newPage();
+      await page.addInitScript(() => {
+        const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function (value, key) {
+          if (key === 'Profile/Profile3.cfg') throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+          return put.call(this, value, key);
+        };
+      });
+      await page.goto(server.url);
+      await page.waitForSelector('body[data-ready="true"]');
+      assert.equal(await page.textContent('#message'), 'The browser refused to store the profiles (The quota has been exceeded.): ' +
+        'changes last only until the page is closed.');
+      assert.equal(await page.evaluate(async () => {
+        const db = await new Promise((resolve) => { const r = indexedDB.open('n640', 1); r.onsuccess = () => resolve(r.result); });
+        return new Promise((resolve) => { const r = db.transaction('files').objectStore('files').count(); r.onsuccess = () => resolve(r.result); });
+      }), 0);
+    } finally {
+      await fresh.close();
+    }
+
+    // After an apply: the mouse has the profile, the browser says it could not keep it.
+    const page = await simulatedPage(browser.context, server.url);
+    await connect(page);
+    const stored = await storedFile(page, 'Profile/Profile1.cfg');
+    await page.evaluate(() => {
+      const put = IDBObjectStore.prototype.put;
+      window.n640RealPut = put;
+      IDBObjectStore.prototype.put = function (value, key) {
+        if (key === 'Profile/Profile1.cfg') throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        return put.call(this, value, key);
+      };
+    });
+    await page.click('#rate [data-rate="125"]');
+    assert.equal(await apply(page),
+      'The mouse took the profile, but the browser could not save it: The quota has been exceeded.');
+    await page.evaluate(() => { IDBObjectStore.prototype.put = window.n640RealPut; });
+    assert.deepEqual(await storedFile(page, 'Profile/Profile1.cfg'), stored);
+    await page.close();
+  });
+
   test('a browser without WebHID says so in one line', async () => {
     const page = await browser.context.newPage();
     await page.addInitScript(() => { Object.defineProperty(Navigator.prototype, 'hid', { configurable: true, get: () => undefined }); });
