@@ -25,7 +25,7 @@ export default tseslint.config(
       globals: {
         console: 'readonly', process: 'readonly', setTimeout: 'readonly', URL: 'readonly',
         document: 'readonly', window: 'readonly', performance: 'readonly', Buffer: 'readonly',
-        indexedDB: 'readonly', localStorage: 'readonly', IDBObjectStore: 'readonly', Navigator: 'readonly', DOMException: 'readonly', DataView: 'readonly',
+        indexedDB: 'readonly', localStorage: 'readonly', sessionStorage: 'readonly', IDBObjectStore: 'readonly', Navigator: 'readonly', DOMException: 'readonly', DataView: 'readonly',
       },
     },
   },

@@ -10,14 +10,18 @@ declare global {
   interface Window { n640Sim?: Promise<SimulatedHid> }
 }
 
+// The grant outlives a reload of the tab, as a browser keeps it for the site.
+const kGranted = 'n640-sim-granted';
 const base = new URL('.', document.baseURI).href;
-const simulated = loadCore(base).then((core) => new SimulatedHid(core));
+const simulated = loadCore(base).then((core) => new SimulatedHid(core, sessionStorage.getItem(kGranted) === 'yes'));
 window.n640Sim = simulated;
 
 const hid: HID = Object.assign(new EventTarget(), {
   async getDevices(): Promise<HIDDevice[]> { return (await simulated).getDevices(); },
   async requestDevice(options: Parameters<SimulatedHid['requestDevice']>[0]): Promise<HIDDevice[]> {
-    return (await simulated).requestDevice(options);
+    const devices = await (await simulated).requestDevice(options);
+    if (devices.length > 0) sessionStorage.setItem(kGranted, 'yes');
+    return devices;
   },
 });
 // Events of the simulated HID reach the page's listeners on navigator.hid.

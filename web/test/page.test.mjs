@@ -222,6 +222,35 @@ describe('the page and the simulated mouse', () => {
     await page.close();
   });
 
+  test('a granted mouse is found again on load, and followed when it is unplugged and plugged in', async () => {
+    const page = await simulatedPage(browser.context, server.url);
+    await connect(page);
+    await page.reload();
+    await page.waitForSelector('#firmware:not(:empty)');
+    assert.equal(await page.textContent('#status'), 'Connected: N640 (simulated)');
+    await page.evaluate(async () => { (await window.n640Sim).unplug(); });
+    await page.waitForFunction(() => document.querySelector('#status')?.textContent === 'No mouse connected');
+    assert.equal(await page.textContent('#message'), 'The mouse was unplugged.');
+    await page.evaluate(async () => { (await window.n640Sim).plug(); });
+    await page.waitForSelector('#firmware:not(:empty)');
+    assert.equal(await page.textContent('#status'), 'Connected: N640 (simulated)');
+    await page.close();
+  });
+
+  test('a mouse that cannot be opened gets the reason, and on Linux the udev hint', async () => {
+    const page = await simulatedPage(browser.context, server.url);
+    await page.evaluate(async () => {
+      (await window.n640Sim).device.open = async () => { throw new DOMException('Failed to open the device.', 'NotAllowedError'); };
+    });
+    await page.click('#connect');
+    await page.waitForFunction(() => document.querySelector('#message')?.textContent !== '');
+    assert.equal(await page.textContent('#message'), 'The mouse could not be opened: Failed to open the device. ' +
+      'On Linux the mouse needs the udev rule that the n640ctl package installs (70-n640.rules): install the package, ' +
+      'or copy the rule to /etc/udev/rules.d/, then plug the mouse in again.');
+    assert.equal(await page.textContent('#status'), 'No mouse connected');
+    await page.close();
+  });
+
   test('a browser without WebHID says so in one line', async () => {
     const page = await browser.context.newPage();
     await page.addInitScript(() => { Object.defineProperty(Navigator.prototype, 'hid', { configurable: true, get: () => undefined }); });
