@@ -1,11 +1,16 @@
 // Benchmark of the page (not a test): bytes of a first load, time from navigation to an
 // interactive page, and the length of an apply against its designed waits with the tab visible
 // and hidden. Headless Chromium on localhost; the simulated mouse ("Try without a mouse").
-import { mkdtempSync, rmSync } from 'node:fs';
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { kFlags, serve } from '../test/browser.mjs';
+
+// The WebSocket client that playwright-core carries (Node 18 has none of its own).
+const { ws: WebSocket } = createRequire(import.meta.url)('playwright-core/lib/utilsBundle');
 
 const kRuns = Number(process.env.N640_BENCH_RUNS ?? 5);
 // Playwright turns the throttling of background tabs off by default; a user's browser has it on.
@@ -58,37 +63,76 @@ async function interactiveTimes(url) {
   });
 }
 
+// Playwright keeps every page visible (it emulates focus), so a hidden tab is made with plain
+// DevTools-protocol calls: the page in one tab, another tab brought to the front of the window.
+async function rawBrowser() {
+  const dir = mkdtempSync(join(tmpdir(), 'n640-bench-raw-'));
+  const proc = spawn('/usr/bin/chromium', [...kFlags, `--user-data-dir=${dir}`, '--remote-debugging-port=0', 'about:blank'],
+    { stdio: 'ignore' });
+  const portFile = join(dir, 'DevToolsActivePort');
+  for (let i = 0; !(existsSync(portFile) && readFileSync(portFile, 'utf8').includes('\n')); ++i) {
+    if (i > 200) throw new Error('chromium did not start');
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  const [port, path] = readFileSync(portFile, 'utf8').split('\n');
+  const socket = new WebSocket(`ws://127.0.0.1:${port}${path}`);
+  await new Promise((resolve, reject) => { socket.on('open', resolve); socket.on('error', reject); });
+  let next = 0;
+  const waiting = new Map();
+  socket.on('message', (m) => {
+    const d = JSON.parse(String(m));
+    if (d.id && waiting.has(d.id)) { waiting.get(d.id)(d); waiting.delete(d.id); }
+  });
+  const send = (method, params = {}, sessionId = undefined) => new Promise((resolve, reject) => {
+    const id = ++next;
+    waiting.set(id, (d) => (d.error ? reject(new Error(`${method}: ${d.error.message}`)) : resolve(d.result)));
+    socket.send(JSON.stringify({ id, method, params, sessionId }));
+  });
+  return {
+    send,
+    async tab(url) {
+      const { targetId } = await send('Target.createTarget', { url, newWindow: false, background: false });
+      const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
+      const evaluate = async (expression) => (await send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true }, sessionId)).result.value;
+      const until = async (expression, timeoutMs = 300000) => {
+        const end = Date.now() + timeoutMs;
+        while (!(await evaluate(expression))) {
+          if (Date.now() > end) throw new Error(`timed out: ${expression}`);
+          await new Promise((r) => setTimeout(r, 20));
+        }
+      };
+      return { targetId, evaluate, until };
+    },
+    close() { socket.close(); proc.kill(); setTimeout(() => rmSync(dir, { recursive: true, force: true }), 500); },
+  };
+}
+
 async function applyRatio(url, hidden) {
-  return withBrowser(async (context) => {
-    const page = await context.newPage();
-    await page.goto(url);
-    await page.waitForSelector('body[data-ready="true"]');
-    await page.click('#try-sim');
-    await page.waitForSelector('#firmware:not(:empty)');
+  const browser = await rawBrowser();
+  try {
+    const tab = await browser.tab(url);
+    await tab.until('document.body.dataset.ready === "true"', 10000);
+    await tab.evaluate('document.getElementById("try-sim").click()');
+    await tab.until('document.getElementById("firmware")?.textContent !== ""', 10000);
     const ratios = [];
     for (let i = 0; i < kRuns; ++i) {
-      let other;
-      if (hidden) {
-        other = await context.newPage();
-        await other.bringToFront();
-        try {
-          await page.waitForFunction(() => document.visibilityState === 'hidden', null, { timeout: 3000 });
-        } catch {
-          await other.close();
-          return null;  // this browser keeps the tab visible
-        }
-      }
-      await page.evaluate(() => { delete document.body.dataset.lastApply; document.getElementById('ok').click(); });
-      await page.waitForFunction(() => document.body.dataset.lastApply !== undefined, null, { timeout: 300000 });
-      const last = JSON.parse(await page.evaluate(() => document.body.dataset.lastApply));
-      const state = await page.evaluate(() => document.visibilityState);
-      if (!last.ok || state !== (hidden ? 'hidden' : 'visible')) throw new Error(`apply ${JSON.stringify(last)} in a ${state} tab`);
+      const other = hidden ? await browser.tab('about:blank') : null;
+      const state = await tab.evaluate('document.visibilityState');
+      if (state !== (hidden ? 'hidden' : 'visible')) throw new Error(`the tab is ${state}`);
+      await tab.evaluate('delete document.body.dataset.lastApply; document.getElementById("ok").click()');
+      await tab.until('document.body.dataset.lastApply !== undefined');
+      const last = JSON.parse(await tab.evaluate('document.body.dataset.lastApply'));
+      if (!last.ok) throw new Error(`apply failed: ${JSON.stringify(last)}`);
       ratios.push(last.elapsedMs / last.waitedMs);
-      await other?.close();
-      await page.bringToFront();
+      if (other) {
+        await browser.send('Target.closeTarget', { targetId: other.targetId });
+        await browser.send('Target.activateTarget', { targetId: tab.targetId });
+      }
     }
     return ratios;
-  });
+  } finally {
+    browser.close();
+  }
 }
 
 const server = await serve();
@@ -102,10 +146,6 @@ try {
   for (const [label, query] of [['as shipped', ''], ['worker timers only', '?pacer=worker'], ['page timers only', '?pacer=page']]) {
     for (const hidden of [false, true]) {
       const ratios = await applyRatio(server.url + query, hidden);
-      if (!ratios) {
-        console.log(`apply / designed waits, ${label}, tab hidden: not measured (the browser kept the tab visible)`);
-        continue;
-      }
       console.log(`apply / designed waits, ${label}, tab ${hidden ? 'hidden' : 'visible'}: median ${median(ratios).toFixed(3)} ` +
         `(${ratios.map((r) => r.toFixed(3)).join(', ')}), goal <= 1.02`);
     }

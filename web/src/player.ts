@@ -77,11 +77,18 @@ export function featureData(params: Uint8Array, reportCount: number): Uint8Array
 export async function play(steps: Step[], port: ReportPort, channel: Channel, options: PlayOptions): Promise<PlayResult> {
   let sent = 0;
   let waitedMs = 0;
-  for (const step of steps) {
+  // Waits in a row are one wait of their sum: one timer instead of several.
+  let pendingMs = 0;
+  for (const [i, step] of steps.entries()) {
+    if (step.kind === 'wait') {
+      pendingMs += step.ms;
+      waitedMs += step.ms;
+      if (steps[i + 1]?.kind === 'wait') continue;
+    }
     try {
       switch (step.kind) {
         case 'progress': options.onProgress?.(step.value); break;
-        case 'wait': waitedMs += step.ms; await options.sleep(step.ms); break;
+        case 'wait': await options.sleep(pendingMs); pendingMs = 0; break;
         case 'feature':
           await port.sendFeatureReport(channel.reportId, featureData(step.data, channel.reportCount));
           ++sent;

@@ -26,6 +26,18 @@ class RecordingDevice {
   }
 }
 
+// Reports as they are, the waits between two reports as their sum.
+function betweenReports(lines) {
+  const out = [];
+  for (const line of lines) {
+    const wait = /^wait (\d+)$/.exec(line);
+    const last = /^wait (\d+)$/.exec(out.at(-1) ?? '');
+    if (wait && last) out[out.length - 1] = `wait ${Number(last[1]) + Number(wait[1])}`;
+    else out.push(line.startsWith('read') ? 'read' : line);
+  }
+  return out;
+}
+
 let core;
 let dir;
 const kDefaults = join(root, 'build/web/dist');
@@ -66,8 +78,9 @@ test('the player sends the link\'s reports, ids, lengths and waits in the link\'
       const device = new RecordingDevice();
       const { result } = await playRecorded(ws, device);
       assert.equal(result.ok, true);
-      const link = ws.linkReports().map((line) => (line.startsWith('read') ? 'read' : line));
-      assert.deepEqual(device.lines, link);
+      // Between two reports the device waits as long as the link does (the player times waits in
+      // a row as one).
+      assert.deepEqual(betweenReports(device.lines), betweenReports(ws.linkReports()));
       assert.ok(device.lines.some((l) => /^feature 02( [0-9A-F]{2}){8}$/.test(l)));
       assert.ok(device.lines.every((l) => !l.startsWith('output') || /^output 02( [0-9A-F]{2}){32}$/.test(l)));
       ws.delete();
