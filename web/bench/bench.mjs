@@ -28,8 +28,15 @@ async function withBrowser(fn) {
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
+// A first visit: empty storage and cache, in a browser that is already running (a context of its
+// own after another one warmed the browser up).
 async function firstLoad(url) {
-  return withBrowser(async (context) => {
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: kFlags });
+  try {
+    const warm = await browser.newContext();
+    await (await warm.newPage()).goto('about:blank');
+    await warm.close();
+    const context = await browser.newContext({ viewport: { width: 960, height: 760 } });
     const page = await context.newPage();
     const cdp = await context.newCDPSession(page);
     await cdp.send('Network.enable');
@@ -46,7 +53,9 @@ async function firstLoad(url) {
     if (process.env.N640_BENCH_TIMELINE) console.log(timeline.join('\n'));
     const list = [...bytes.values()].sort((a, b) => b.size - a.size);
     return { total: list.reduce((n, r) => n + r.size, 0), list, interactive };
-  });
+  } finally {
+    await browser.close();
+  }
 }
 
 async function interactiveTimes(url) {
@@ -141,7 +150,7 @@ try {
   console.log(`first load: ${load.total} bytes transferred (gzip), goal <= 256000`);
   for (const r of load.list) console.log(`  ${String(r.size).padStart(8)}  ${new URL(r.url).pathname}`);
   const times = await interactiveTimes(server.url);
-  console.log(`navigation -> interactive: first load ${load.interactive.toFixed(0)} ms; reloads median ${median(times).toFixed(0)} ms ` +
+  console.log(`navigation -> interactive: first visit ${load.interactive.toFixed(0)} ms; reloads median ${median(times).toFixed(0)} ms ` +
     `(${times.map((t) => t.toFixed(0)).join(', ')}), goal <= 300`);
   for (const [label, query] of [['as shipped', ''], ['worker timers only', '?pacer=worker'], ['page timers only', '?pacer=page']]) {
     for (const hidden of [false, true]) {

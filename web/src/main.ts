@@ -80,6 +80,15 @@ class Page {
     }
   }
 
+  async storeSeed(seed: Map<string, Uint8Array>): Promise<void> {
+    try {
+      await this.s.store?.write(seed);
+    } catch (e) {
+      this.s.store = null;
+      this.say(this.t('storageFailed', e instanceof Error ? e.message : String(e)), 'error');
+    }
+  }
+
   // ---- The mouse
 
   async connect(device: HIDDevice | undefined, simulated: boolean): Promise<void> {
@@ -317,27 +326,29 @@ async function loadLanguage(core: Core, chinese: boolean): Promise<void> {
 }
 
 // The data files: from the browser's storage, seeded from the default files on first use.
-async function readDataFiles(): Promise<{ files: Map<string, Uint8Array>; store: FileStore | null; problem: string }> {
+// The seed is stored after the page shows (see start).
+async function readDataFiles(): Promise<{ files: Map<string, Uint8Array>; seed: Map<string, Uint8Array>; store: FileStore | null; problem: string }> {
   let store: FileStore | null = null;
   let files = new Map<string, Uint8Array>();
   let problem = '';
+  // A new database holds nothing: the default files are fetched while it is being made.
+  let defaults: Promise<Map<string, Uint8Array>> | undefined;
+  const fetchDefaults = () => (defaults ??= defaultFiles(base));
   try {
-    store = await FileStore.open();
+    store = await FileStore.open(() => { void fetchDefaults().catch(() => undefined); });
     files = await store.readAll();
   } catch (e) {
     store = null;
     problem = e instanceof Error ? e.message : String(e);
   }
   const missing = kDataFiles.filter((name) => !files.has(name));
+  const seed = new Map<string, Uint8Array>();
   if (missing.length > 0) {
-    const defaults = await defaultFiles(base);
-    const seed = new Map(missing.map((name) => [name, defaults.get(name) as Uint8Array]));
+    const seeds = await fetchDefaults();
+    for (const name of missing) seed.set(name, seeds.get(name) as Uint8Array);
     for (const [name, bytes] of seed) files.set(name, bytes);
-    if (store) {
-      try { await store.write(seed); } catch (e) { store = null; problem = e instanceof Error ? e.message : String(e); }
-    }
   }
-  return { files, store, problem };
+  return { files, seed, store, problem };
 }
 
 async function start(): Promise<void> {
@@ -361,6 +372,8 @@ async function start(): Promise<void> {
   else if (!hid) page.say(page.t('noHid'), 'error');
   else page.render();
   performance.mark('n640-interactive');
+  // The default files go into the storage once the page shows (all of them or none).
+  if (store && data.seed.size > 0) await page.storeSeed(data.seed);
   await page.persistWritten();
   if (hid) {
     page.followConnections(hid);

@@ -20,9 +20,13 @@ function request<T>(r: IDBRequest<T>): Promise<T> {
 export class FileStore {
   private constructor(private readonly db: IDBDatabase) {}
 
-  static async open(): Promise<FileStore> {
+  // onCreate: called as soon as the database turns out to be new (a first visit).
+  static async open(onCreate?: () => void): Promise<FileStore> {
     const r = indexedDB.open(kDatabase, 1);
-    r.onupgradeneeded = () => { r.result.createObjectStore(kStore); };
+    r.onupgradeneeded = () => {
+      r.result.createObjectStore(kStore);
+      onCreate?.();
+    };
     return new FileStore(await request(r));
   }
 

@@ -191,7 +191,7 @@ describe('the page and the simulated mouse', () => {
         };
       });
       await page.goto(server.url);
-      await page.waitForSelector('body[data-ready="true"]');
+      await page.waitForFunction(() => document.querySelector('#message')?.textContent !== '');
       assert.equal(await page.textContent('#message'), 'The browser refused to store the profiles (The quota has been exceeded.): ' +
         'changes last only until the page is closed.');
       assert.equal(await page.evaluate(async () => {
