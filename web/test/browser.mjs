@@ -26,10 +26,10 @@ export function serve() {
 }
 
 // A browser with a fresh profile; close() also removes the profile.
-export async function launch() {
+export async function launch(extraFlags = []) {
   const profile = mkdtempSync(join(tmpdir(), 'n640-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium', headless: true, args: kFlags, acceptDownloads: true,
+    executablePath: '/usr/bin/chromium', headless: true, args: [...kFlags, ...extraFlags], acceptDownloads: true,
     viewport: { width: 960, height: 760 },
   });
   return {

@@ -251,6 +251,22 @@ describe('the page and the simulated mouse', () => {
     await page.close();
   });
 
+  test('a page that is not a secure context says so in one line', async () => {
+    // A name of the loopback address is no secure origin the way 127.0.0.1 is.
+    const insecure = await launch(['--host-resolver-rules=MAP n640.test 127.0.0.1']);
+    try {
+      const page = await insecure.context.newPage();
+      await page.goto(server.url.replace('127.0.0.1', 'n640.test'));
+      await page.waitForSelector('body[data-ready="true"]');
+      assert.equal(await page.evaluate(() => window.isSecureContext), false);
+      assert.equal(await page.textContent('#message'),
+        'The mouse can be reached only from a secure page: open this page over https or from http://127.0.0.1.');
+      assert.equal(await page.isDisabled('#connect'), true);
+    } finally {
+      await insecure.close();
+    }
+  });
+
   test('a browser without WebHID says so in one line', async () => {
     const page = await browser.context.newPage();
     await page.addInitScript(() => { Object.defineProperty(Navigator.prototype, 'hid', { configurable: true, get: () => undefined }); });
