@@ -12,9 +12,8 @@ export function tempDir() {
   return mkdtempSync(join(tmpdir(), 'n640-web-test-'));
 }
 
-// Runs n640ctl with its own data directory and simulated mouse in dir; throws when it fails.
-export function ctl(dir, args) {
-  const data = join(dir, 'data');
+// Runs n640ctl in dir with a data directory (dir/data unless given); throws when it fails.
+export function ctl(dir, args, data = join(dir, 'data')) {
   mkdirSync(data, { recursive: true });
   const r = spawnSync(ctlPath, ['--data-dir', data, ...args], {
     encoding: 'utf8', env: { ...process.env, HOME: dir, XDG_DATA_HOME: join(dir, 'xdg') },

@@ -1,6 +1,7 @@
 // The page in headless Chromium with the simulated mouse as navigator.hid: what it writes to the
 // mouse is what n640ctl writes, report for report; its files are the driver's files, byte for byte.
 import assert from 'node:assert/strict';
+import { rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launch, serve, simulatedPage } from './browser.mjs';
@@ -22,6 +23,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   server?.stop();
+  rmSync(dir, { recursive: true, force: true });
 });
 
 // Puts files into the page's storage (as a previous session would have left them) and reloads.
@@ -248,6 +250,34 @@ describe('the page and the simulated mouse', () => {
       'On Linux the mouse needs the udev rule that the n640ctl package installs (70-n640.rules): install the package, ' +
       'or copy the rule to /etc/udev/rules.d/, then plug the mouse in again.');
     assert.equal(await page.textContent('#status'), 'No mouse connected');
+    await page.close();
+  });
+
+  test('the chosen profile is the active slot after a reload, and the other profiles keep their files', async () => {
+    const page = await simulatedPage(browser.context, server.url);
+    await connect(page);
+    const first = await storedFile(page, 'Profile/Profile1.cfg');
+    await page.click('.profiles button:nth-child(3)');
+    await page.click('#dpi [data-dpi="4000"]');
+    assert.equal(await apply(page), 'The mouse took the profile.');
+    await page.reload();
+    await page.waitForSelector('body[data-ready="true"]');
+    assert.equal(await page.textContent('.profile.active'), 'Profile 3');
+    assert.doesNotMatch(await page.textContent('.levels'), /4000/);
+    assert.deepEqual(await storedFile(page, 'Profile/Profile1.cfg'), first);
+    // n640ctl takes the page's slot table and profile as its own data directory's.
+    const data = join(dir, 'page-data');
+    ctl(dir, ['slots'], data);
+    writeBytes(join(data, 'Profile/ConfigInfo.cfg'), await storedFile(page, 'Profile/ConfigInfo.cfg'));
+    writeBytes(join(data, 'Profile/Profile3.cfg'), await storedFile(page, 'Profile/Profile3.cfg'));
+    assert.match(ctl(dir, ['slots'], data), /^\* 3 /m);
+    assert.match(ctl(dir, ['show', '3'], data), /^dpi levels: 750,1250,1500,2000,2500,3500$/m);
+
+    // The texts of the other language come from its language file.
+    await page.click('#language');
+    assert.equal(await page.textContent('.profile.active'), '配置 3');
+    assert.equal(await page.textContent('#ok'), '确定');
+    await page.click('#language');
     await page.close();
   });
 

@@ -2,7 +2,8 @@
 // between them are exactly what the link hands to the HID port for the same apply.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { before, test } from 'node:test';
+import { rmSync } from 'node:fs';
+import { after, before, test } from 'node:test';
 import { root } from './browser.mjs';
 import { ctl, kMacroIds, macroLibrary, makeProfile, readBytes, tempDir, writeBytes } from './fixtures.mjs';
 import { loadNodeCore } from './node-core.mjs';
@@ -65,6 +66,8 @@ before(async () => {
   dir = tempDir();
   writeBytes(join(dir, 'Macro.cfg'), macroLibrary(kMacroIds.length));
 });
+
+after(() => rmSync(dir, { recursive: true, force: true }));
 
 test('the player sends the link\'s reports, ids, lengths and waits in the link\'s order', async (t) => {
   const cases = [
