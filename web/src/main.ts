@@ -224,12 +224,21 @@ class Page {
     }
   }
 
+  private switching = false;
+
   async switchLanguage(): Promise<void> {
-    const chinese = !this.s.chinese;
-    localStorage.setItem('n640-language', chinese ? 'sc' : 'en');
-    await loadLanguage(this.s.core, chinese);
-    this.s.chinese = chinese;
-    this.render();
+    // A click while the other language loads would switch to the same language again.
+    if (this.switching) return;
+    this.switching = true;
+    try {
+      const chinese = !this.s.chinese;
+      await loadLanguage(this.s.core, chinese);
+      localStorage.setItem('n640-language', chinese ? 'sc' : 'en');
+      this.s.chinese = chinese;
+      this.render();
+    } finally {
+      this.switching = false;
+    }
   }
 
   // ---- The view

@@ -258,7 +258,9 @@ describe('the page and the simulated mouse', () => {
     await connect(page);
     const first = await storedFile(page, 'Profile/Profile1.cfg');
     await page.click('.profiles button:nth-child(3)');
+    await page.waitForFunction(() => document.querySelector('.profile.active')?.textContent === 'Profile 3');
     await page.click('#dpi [data-dpi="4000"]');
+    await page.waitForFunction(() => !/4000/.test(document.querySelector('.levels')?.textContent ?? ''));
     assert.equal(await apply(page), 'The mouse took the profile.');
     await page.reload();
     await page.waitForSelector('body[data-ready="true"]');
@@ -275,9 +277,11 @@ describe('the page and the simulated mouse', () => {
 
     // The texts of the other language come from its language file.
     await page.click('#language');
+    await page.waitForFunction(() => document.documentElement.lang === 'zh-CN');
     assert.equal(await page.textContent('.profile.active'), '配置 3');
     assert.equal(await page.textContent('#ok'), '确定');
     await page.click('#language');
+    await page.waitForFunction(() => document.documentElement.lang === 'en');
     await page.close();
   });
 
