@@ -22,7 +22,13 @@ if(N640_TSAN)
 endif()
 
 macro(n640_setup_test_framework)
-  if(CMAKE_CROSSCOMPILING)
+  if(EMSCRIPTEN)
+    # The web build runs no test program: the test targets exist (folders add sources to them)
+    # but are never built.
+    foreach(t gtest gtest_main gmock gmock_main)
+      add_library(GTest::${t} INTERFACE IMPORTED)
+    endforeach()
+  elseif(CMAKE_CROSSCOMPILING)
     # No packaged GoogleTest for MinGW: build it from the Debian source package.
     set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
     set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
@@ -43,18 +49,21 @@ macro(n640_setup_test_framework)
   endif()
 endmacro()
 
-# n640_library(NAME [SOURCES portable...] [WINDOWS win/...] [LINUX linux/...] [LIBS deps...]
-#              [HEADERS folders...]) builds n640_NAME from the portable sources and the platform
-# sources of the target system. HEADERS names the source folders whose headers it owns (its own
+# n640_library(NAME [SOURCES portable...] [WINDOWS win/...] [LINUX linux/...] [LINUX_ONLY linux/...]
+#              [LIBS deps...] [HEADERS folders...]) builds n640_NAME from the portable sources and the
+# platform sources of the target system (the web build takes LINUX but not LINUX_ONLY). HEADERS names the source folders whose headers it owns (its own
 # folder unless given); it may include those and the headers of the libraries in LIBS and below,
 # no others (n640_check_layers).
 function(n640_library name)
-  cmake_parse_arguments(L "" "" "SOURCES;WINDOWS;LINUX;LIBS;HEADERS" ${ARGN})
+  cmake_parse_arguments(L "" "" "SOURCES;WINDOWS;LINUX;LINUX_ONLY;LIBS;HEADERS" ${ARGN})
   set(sources ${L_SOURCES})
   if(WIN32)
     list(APPEND sources ${L_WINDOWS})
   else()
     list(APPEND sources ${L_LINUX})
+    if(NOT EMSCRIPTEN)
+      list(APPEND sources ${L_LINUX_ONLY})
+    endif()
   endif()
   add_library(n640_${name} STATIC ${sources})
   target_link_libraries(n640_${name} PUBLIC ${L_LIBS})
@@ -158,6 +167,10 @@ endfunction()
 # as one ctest entry (every Wine process start costs time). Links n640_NAME when it exists.
 function(n640_add_tests name)
   cmake_parse_arguments(T "" "" "LIBS;LABELS" ${ARGN})
+  if(EMSCRIPTEN)
+    add_executable(${name}_tests EXCLUDE_FROM_ALL ${T_UNPARSED_ARGUMENTS})
+    return()
+  endif()
   add_executable(${name}_tests ${T_UNPARSED_ARGUMENTS})
   if(TARGET n640_${name})
     target_link_libraries(${name}_tests PRIVATE n640_${name})

@@ -18,8 +18,9 @@ bool SameContent(IFiles& files, const std::filesystem::path& a, const std::files
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(a, ec);
     const size_t capacity = ec || size >= kLargestDefaultFile ? kLargestDefaultFile : static_cast<size_t>(size) + 1;
-    auto first = std::make_unique_for_overwrite<uint8_t[]>(capacity);
-    auto second = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    // Left uninitialised: the reads fill what is compared.
+    std::unique_ptr<uint8_t[]> first(new uint8_t[capacity]);
+    std::unique_ptr<uint8_t[]> second(new uint8_t[capacity]);
     size_t gotFirst = 0, gotSecond = 0;
     if (files.Read(a, first.get(), capacity, &gotFirst) != Failure::None) return false;
     if (files.Read(b, second.get(), capacity, &gotSecond) != Failure::None) return false;
