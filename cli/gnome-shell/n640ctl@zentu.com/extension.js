@@ -58,8 +58,7 @@ class FrontWindow {
             this._windowIds = [
                 this._window.connect('notify::title', () => this._changed()),
                 this._window.connect('unmanaged', () => {
-                    this._windowIds = [];
-                    this._window = null;
+                    this._unfollow();
                     this._changed();
                 }),
             ];
