@@ -1,6 +1,6 @@
 // Profiles that follow the program in front: `rules`, `link` and `unlink` edit AppProfiles.ini in
-// the data directory; `watch` follows the active window of the X11 session and applies the
-// linked profile to the mouse.
+// the data directory; `watch` follows the window in front (X11 or Wayland: WindowSource.h) and
+// applies the linked profile to the mouse.
 
 #include <poll.h>
 #include <signal.h>
