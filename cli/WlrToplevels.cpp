@@ -65,10 +65,19 @@ CWlrToplevels::~CWlrToplevels() {
 }
 
 CWlrToplevels::OpenResult CWlrToplevels::Open(std::string& error) {
+    // The socket's name is relative to XDG_RUNTIME_DIR; without it the library would only complain
+    // on the terminal.
+    const char* socketName = std::getenv("WAYLAND_DISPLAY");
+    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    const char* socketFd = std::getenv("WAYLAND_SOCKET");
+    if ((socketFd == nullptr || *socketFd == '\0') && (socketName == nullptr || socketName[0] != '/') &&
+        (runtimeDir == nullptr || *runtimeDir == '\0')) {
+        error = "XDG_RUNTIME_DIR is not set: the Wayland compositor's socket cannot be found";
+        return OpenResult::Failed;
+    }
     display_ = wl_display_connect(nullptr);
     if (display_ == nullptr) {
-        const char* name = std::getenv("WAYLAND_DISPLAY");
-        error = std::string("cannot connect to the Wayland compositor ") + (name != nullptr ? name : "wayland-0");
+        error = std::string("cannot connect to the Wayland compositor ") + (socketName != nullptr ? socketName : "wayland-0");
         return OpenResult::Failed;
     }
     registry_ = wl_display_get_registry(display_);
