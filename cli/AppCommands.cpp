@@ -1,6 +1,6 @@
 // Profiles that follow the program in front: `rules`, `link` and `unlink` edit AppProfiles.ini in
-// the data directory; `watch` follows the active window of the X11 session and applies the
-// linked profile to the mouse.
+// the data directory; `watch` follows the window in front (X11 or Wayland: WindowSource.h) and
+// applies the linked profile to the mouse.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,7 +21,7 @@
 #include "cli/Help.h"
 #include "cli/Session.h"
 #include "cli/TerminalText.h"
-#include "cli/X11ActiveWindow.h"
+#include "cli/WindowSource.h"
 #include "config/AppProfiles.h"
 #include "device/ApplyWorker.h"
 #include "functions/HookState.h"
@@ -320,9 +320,9 @@ int CmdWatch(CSession& s) {
     if (s.Hid() == nullptr) return s.HidStatus();
     CDirectoryLock watching;
     if (!LockWatchedMouse(s, watching)) return kExitFailure;
-    CX11ActiveWindow x11;
     std::string error;
-    if (!x11.Open(error)) {
+    const std::unique_ptr<IWindowSource> windows = OpenWindowSource(error);
+    if (!windows) {
         s.err() << "n640ctl watch: " << error << "\n";
         return kExitFailure;
     }
@@ -377,7 +377,7 @@ int CmdWatch(CSession& s) {
                 }
                 rulesTime = now;
             }
-            const ForegroundWindow window = x11.Current();
+            const ForegroundWindow window = windows->Current();
             if (trace) s.err() << "trace " << s.clock().TickMs() << " foreground " << WindowText(window) << "\n" << std::flush;
             switcher.OnForeground(window, s.clock().TickMs());
             changed = false;
@@ -388,10 +388,10 @@ int CmdWatch(CSession& s) {
             written = result == SwitchResult::Failed ? 0 : *slot;
             switcher.ApplyFinished();
         }
-        changed = x11.TakeChanges();
+        changed = windows->TakeChanges();
         if (changed) continue;
-        if (!x11.Connected()) {
-            s.err() << "n640ctl watch: the X display went away\n";
+        if (!windows->Connected()) {
+            s.err() << "n640ctl watch: " << windows->Name() << " went away\n";
             return kExitFailure;
         }
         int timeout = -1;  // nothing waits: sleep until the next change
@@ -399,7 +399,7 @@ int CmdWatch(CSession& s) {
             const uint64_t now = s.clock().TickMs();
             timeout = *due > now ? static_cast<int>(*due - now) : 0;
         }
-        pollfd fds[2] = {{x11.Fd(), POLLIN, 0}, {signals, POLLIN, 0}};
+        pollfd fds[2] = {{windows->Fd(), POLLIN, 0}, {signals, POLLIN, 0}};
         if (poll(fds, signals >= 0 ? 2 : 1, timeout) < 0 && errno != EINTR) {
             s.err() << "n640ctl watch: poll failed\n";
             return kExitFailure;

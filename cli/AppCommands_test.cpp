@@ -210,9 +210,12 @@ TEST_F(AppCommandsTest, WatchWithoutAnXDisplaySaysSo) {
     Result r = Ctl("--device sim watch", "env -u DISPLAY -u WAYLAND_DISPLAY");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no X display (DISPLAY is not set)"), std::string::npos) << r.err;
-    r = Ctl("--device sim watch", "env -u DISPLAY WAYLAND_DISPLAY=wayland-0");
+    r = Ctl("--device sim watch", "env -u DISPLAY -u XDG_RUNTIME_DIR -u DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY=wayland-0");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("a Wayland session without an X display"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("error:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("n640ctl watch: XDG_RUNTIME_DIR is not set: the Wayland compositor's socket cannot be found"),
+              std::string::npos)
+        << r.err;
     r = Ctl("--device sim watch", "env DISPLAY=:999");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("cannot connect to the X display :999"), std::string::npos) << r.err;

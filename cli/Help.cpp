@@ -166,17 +166,23 @@ const std::vector<CommandRow>& CommandTable() {
                      "Removes the rule for the program or title pattern, or the default profile.\n"),
          2, 3, "needs program NAME, title PATTERN or default", CmdUnlink},
         {"watch",
-         "  watch                       switch the mouse's profile with the program in front (X11)\n",
+         "  watch                       switch the mouse's profile with the program in front\n",
          std::string("usage: n640ctl watch [--device DEVICE] [--data-dir DIR]\n"
-                     "Follows the active window of the X11 session (DISPLAY) and, when a program that a rule\n"
-                     "links stays in front for 300 ms, makes its profile the active one and writes it to the\n"
-                     "mouse, printing one line per switch (a switch that fails or could not be saved is said\n"
-                     "so). Each switch takes the mouse as apply does: it waits for another n640ctl writing to\n"
-                     "it, then gives up as busy. One watcher per mouse: a second one is refused. Nothing\n"
-                     "happens while the window in front does not change; rules changed meanwhile are read at\n"
-                     "the next change. The line follow = off in AppProfiles.ini stops all switching until it\n"
-                     "says follow = on or is removed; watch says so. Without an X display it says so and ends\n"
-                     "with status 1. Runs until Ctrl+C, SIGTERM or SIGHUP, which let a switch under way end.\n"),
+                     "Follows the window in front and, when a program that a rule links stays in front for\n"
+                     "300 ms, makes its profile the active one and writes it to the mouse, printing one line\n"
+                     "per switch (a switch that fails or could not be saved is said so). Each switch takes the\n"
+                     "mouse as apply does: it waits for another n640ctl writing to it, then gives up as busy.\n"
+                     "One watcher per mouse: a second one is refused. Nothing happens while the window in\n"
+                     "front does not change; rules changed meanwhile are read at the next change. The line\n"
+                     "follow = off in AppProfiles.ini stops all switching until it says follow = on or is\n"
+                     "removed; watch says so. Runs until Ctrl+C, SIGTERM or SIGHUP, which let a switch under\n"
+                     "way end.\n"
+                     "Desktops: X11 (DISPLAY only) with a window manager that tells the active window; on\n"
+                     "Wayland, wlroots compositors (sway, labwc, Hyprland, wayfire, river: the app id and\n"
+                     "title), KDE Plasma (a KWin script that watch loads and unloads) and GNOME Shell (the\n"
+                     "extension of the package: gnome-extensions enable n640ctl@zentu.com). XWayland windows\n"
+                     "are seen through the compositor. Without a way it says what would make one and ends\n"
+                     "with status 1.\n"),
          1, 1, "takes no operands", CmdWatch},
         {"macros",
          "  macros list|show|delete|rename …   the macro library (see: n640ctl macros --help)\n",

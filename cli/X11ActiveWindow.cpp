@@ -1,14 +1,13 @@
 #include "cli/X11ActiveWindow.h"
 
-#include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "cli/CompoundText.h"
+#include "cli/ExecutableName.h"
 #include "platform/Text.h"
 
 namespace n640::cli {
@@ -19,22 +18,6 @@ std::string Latin1ToUtf8(const std::string& bytes) {
     std::u16string text;
     for (unsigned char b : bytes) text.push_back(b);
     return Utf16ToUtf8(text);
-}
-
-// The file name of a process's executable; "" when it cannot be read (another user's process, a
-// process of another host or namespace).
-std::string ExecutableName(uint32_t pid) {
-    if (pid == 0) return {};
-    char target[PATH_MAX];
-    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
-    if (n <= 0) return {};
-    std::string path(target, static_cast<size_t>(n));
-    constexpr std::string_view kDeleted = " (deleted)";
-    if (path.size() > kDeleted.size() && path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
-        path.resize(path.size() - kDeleted.size());
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace

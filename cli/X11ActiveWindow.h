@@ -10,16 +10,17 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/WindowSource.h"
 #include "config/AppProfiles.h"
 
 struct xcb_connection_t;
 
 namespace n640::cli {
 
-class CX11ActiveWindow {
+class CX11ActiveWindow final : public IWindowSource {
 public:
     CX11ActiveWindow() = default;
-    ~CX11ActiveWindow();
+    ~CX11ActiveWindow() override;
     CX11ActiveWindow(const CX11ActiveWindow&) = delete;
     CX11ActiveWindow& operator=(const CX11ActiveWindow&) = delete;
 
@@ -27,13 +28,14 @@ public:
     // window. False with the reason (no display, a Wayland session without X, no such manager).
     bool Open(std::string& error);
     // The connection's descriptor, to wait on.
-    int Fd() const;
+    int Fd() const override;
     // Handles the events that arrived: true when the active window or its title changed.
-    bool TakeChanges();
+    bool TakeChanges() override;
     // False once the X server has gone.
-    bool Connected() const;
+    bool Connected() const override;
     // Asks for the active window and its properties now (and follows its title from then on).
-    ForegroundWindow Current();
+    ForegroundWindow Current() override;
+    std::string Name() const override { return "the X display"; }
 
 private:
     uint32_t Atom(const char* name);
