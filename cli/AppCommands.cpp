@@ -234,8 +234,9 @@ std::string WindowText(const ForegroundWindow& w) {
 }
 
 // One switch, as `select N` and `apply` together do it: under the data directory's lock the slot
-// becomes the active one in memory, its profile is applied with the normal apply sequence, and
-// only when the mouse took it are the profile and ConfigInfo.cfg saved. False after a message.
+// becomes the active one in memory, its profile is applied with the normal apply sequence (without
+// the progress pacing before its first report: nobody watches a progress bar), and only when the
+// mouse took it are the profile and ConfigInfo.cfg saved. False after a message.
 bool Switch(CSession& s, int slot, const ForegroundWindow& window, IPointerSettings& pointer, bool trace) {
     const std::string what = "profile " + std::to_string(slot) + " for " + WindowText(window);
     if (trace) s.err() << "trace " << s.clock().TickMs() << " switch " << slot << "\n" << std::flush;
@@ -267,7 +268,8 @@ bool Switch(CSession& s, int slot, const ForegroundWindow& window, IPointerSetti
     CHookState hook;
     CNoPoster poster;
     const ApplyOutcome outcome =
-        RunApply(ApplyData{store.Profile(), store.Assignments(), library}, ApplyPorts{link, hook, pointer, s.clock(), poster});
+        RunApply(ApplyData{store.Profile(), store.Assignments(), library}, ApplyPorts{link, hook, pointer, s.clock(), poster},
+                 nullptr, ApplyPacing::Automatic);
     link.Close();
     s.SaveSimulated();
     if (outcome.kind != ApplyOutcome::Kind::Succeeded) {

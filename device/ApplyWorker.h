@@ -4,6 +4,11 @@
 // and the report rate, sets the pointer settings, keeps the hook's intercept list in step with the
 // software functions, and reports its progress and its result by posting numbered messages.
 //
+// A run paces its progress for the progress dialog: before its first report it waits 50 ms before
+// the first input and after each input that got a code (the dialog's bar moves on meanwhile). A
+// switch that follows the program in front shows no dialog and skips those waits; every report,
+// its order and every wait from the first report on are the same in both.
+//
 // RunApply is one run as a plain function over its ports; the command-line tool calls it directly
 // (TraceApply records it). CApplyWorker is the worker thread of the driver: it sleeps on the
 // ApplyEvent, runs once per signal and is stopped and joined when the program closes.
@@ -51,6 +56,12 @@ constexpr int kApplyProgressDpi = 80;       // DPI table sent
 constexpr int kApplyProgressPointer = 90;   // pointer settings set
 constexpr int kApplyProgressDone = 100;
 
+// How a run paces the progress before its first report.
+enum class ApplyPacing {
+    Progress,   // every fixed wait, for the progress dialog (the OK button, the command-line apply)
+    Automatic,  // a switch without the dialog: no wait before the first report
+};
+
 // Why a run failed: the checked command that failed, in the order of the commands. The value is
 // the failure code message 1796 carries.
 enum class ApplyFailure : int {
@@ -97,8 +108,10 @@ struct ApplyOutcome {
 };
 
 // One run, on the calling thread. runFlag, when given, is checked after every fixed wait of the
-// run; when it is 0 the run ends there (the command in progress is always completed).
-ApplyOutcome RunApply(const ApplyData& data, const ApplyPorts& ports, const std::atomic<bool>* runFlag = nullptr);
+// run (a skipped one too); when it is 0 the run ends there (the command in progress is always
+// completed).
+ApplyOutcome RunApply(const ApplyData& data, const ApplyPorts& ports, const std::atomic<bool>* runFlag = nullptr,
+                      ApplyPacing pacing = ApplyPacing::Progress);
 
 // ---- The worker thread ----------------------------------------------------------------------
 
@@ -116,8 +129,8 @@ public:
     // The main window's request: when ApplyIdle is set, copies the profile and its macro
     // assignments (the run works on that copy, whatever the window changes meanwhile), clears
     // ApplyIdle and signals the ApplyEvent, so a second request before the answer is refused.
-    // False when a run is already requested.
-    bool Request();
+    // The run paces its progress as asked. False when a run is already requested.
+    bool Request(ApplyPacing pacing = ApplyPacing::Progress);
     // The main window, on 1795 and 1796: the next request is admitted.
     void SetIdle() { applyIdle_.store(true, std::memory_order_release); }
     bool Idle() const { return applyIdle_.load(std::memory_order_acquire); }
@@ -143,6 +156,7 @@ private:
     struct Snapshot {
         ProfileImage profile;
         MacroAssignments assignments;
+        ApplyPacing pacing = ApplyPacing::Progress;
     };
 
     ApplyData data_;  // the live profile and assignments: read only by Request

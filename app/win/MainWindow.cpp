@@ -603,7 +603,8 @@ void CMainWindow::RunDueSwitch() {
     }
     if (action.kind != AppSwitchAction::Switch) return;
     // The slot becomes the active one and its profile goes to the mouse by the normal apply, with
-    // no progress dialog and no focus taken: the program in front keeps it.
+    // no progress dialog and no focus taken: the program in front keeps it. Without the dialog the
+    // run skips the progress pacing before its first report.
     if (!services_.Store().SelectProfile(action.slot - 1)) {
         ShowSwitchTip(switcher_.OnApplyEnded(false, services_.Store().ActiveSlot() + 1));
         return;
@@ -611,7 +612,7 @@ void CMainWindow::RunDueSwitch() {
     for (int i = 0; i < kProfileButtonCount; ++i) irr_[kTabCount + i].SetHighlight(i == action.slot - 1);
     mainSet_.Refresh();
     lighting_.Refresh();
-    const bool started = worker->Request();
+    const bool started = worker->Request(ApplyPacing::Automatic);
     services_.FollowApply();
     if (!started) ShowSwitchTip(switcher_.OnApplyEnded(false, services_.Store().ActiveSlot() + 1));
 }
