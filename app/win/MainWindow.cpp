@@ -12,6 +12,7 @@
 #include "config/Seeding.h"
 #include "device/ApplyWorker.h"
 #include "device/USBDriver.h"
+#include "functions/HookState.h"
 #include "functions/win/Hooks.h"
 #include "functions/win/SoftwareFunctions.h"
 #include "i18n/LanguageTable.h"
@@ -230,7 +231,8 @@ void CMainWindow::CreatePages() {
     StartupMark("page: macros");
     stats_.CreatePage({.parent = Hwnd(), .rect = kPageRect, .installDir = installDir, .dataDir = services_.DataDir(),
                        .hintTarget = Hwnd(), .files = &services_.Files(), .notifier = &services_.Notifier(),
-                       .poster = &services_.Poster(), .lookup = services_.Lookup()});
+                       .poster = &services_.Poster(), .lookup = services_.Lookup(),
+                       .listenForMotion = [](IPointerMotionListener* l) { CHookState::Instance().SetMotionListener(l); }});
     StartupMark("page: statistics");
     support_.CreatePage({.parent = Hwnd(), .rect = kPageRect, .installDir = installDir, .store = store,
                          .notifier = &services_.Notifier(), .poster = &services_.Poster(), .files = &services_.Files(),
