@@ -176,6 +176,7 @@ bool CApplyWorker::Request(ApplyPacing pacing) {
         requested_ = Snapshot{data_.profile, data_.assignments, pacing};
     }
     event_.Set();
+    if (startOnRequest_) Start();
     return true;
 }
 

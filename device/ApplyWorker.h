@@ -125,6 +125,9 @@ public:
 
     // Starts the thread (once; later calls do nothing).
     void Start();
+    // Leaves the thread to the first request: a program that waits without ever applying holds
+    // no thread for it.
+    void StartWithFirstRequest() { startOnRequest_ = true; }
 
     // The main window's request: when ApplyIdle is set, copies the profile and its macro
     // assignments (the run works on that copy, whatever the window changes meanwhile), clears
@@ -142,8 +145,8 @@ public:
     // keeps its messages flowing until Ended() (or has been destroyed) before it calls Join.
     void RequestStop();
     void Join();
-    // True once the thread has returned (Join then does not block).
-    bool Ended() const { return ended_.load(std::memory_order_acquire); }
+    // True once the thread has returned, or when it never started (Join then does not block).
+    bool Ended() const { return !thread_.joinable() || ended_.load(std::memory_order_acquire); }
     void Stop() {
         RequestStop();
         Join();
@@ -167,6 +170,7 @@ private:
     std::atomic<bool> runFlag_{true};
     std::atomic<bool> applyIdle_{true};
     std::atomic<bool> ended_{false};
+    bool startOnRequest_ = false;
     std::thread thread_;
 };
 

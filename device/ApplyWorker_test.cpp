@@ -613,6 +613,26 @@ TEST_F(ApplyWorkerTest, EachRequestRunsWithItsOwnPacing) {
     EXPECT_EQ(CApplyTrace::TotalWaitMs(automatic), 700u);
 }
 
+TEST_F(ApplyWorkerTest, AWorkerLeftToItsFirstRequestStartsWithItAndEndsCleanly) {
+    {
+        CApplyWorker never(ApplyData{profile, assignments, macros}, ports, applyEvent);
+        never.StartWithFirstRequest();
+        EXPECT_TRUE(never.Ended());  // closing waits for no thread that never came
+        never.Stop();
+    }
+    CApplyWorker worker(ApplyData{profile, assignments, macros}, ports, applyEvent);
+    worker.StartWithFirstRequest();
+    ASSERT_TRUE(worker.Request());
+    ASSERT_TRUE(posts.WaitForAnswers(1));
+    EXPECT_FALSE(worker.Ended());
+    worker.SetIdle();
+    ASSERT_TRUE(worker.Request());  // the same thread runs the next one
+    ASSERT_TRUE(posts.WaitForAnswers(2));
+    worker.Stop();
+    EXPECT_TRUE(worker.Ended());
+    EXPECT_THAT(posts.Answers(), ElementsAre(17950, 17950));
+}
+
 TEST_F(ApplyWorkerTest, DestroyingAnIdleWorkerJoinsIt) {
     auto worker = std::make_unique<CApplyWorker>(ApplyData{profile, assignments, macros}, ports, applyEvent);
     worker->Start();
