@@ -218,7 +218,8 @@ enum class SwitchResult {
 // One switch, as `select N` and `apply` together do it, in a session of its own: under the data
 // directory's lock the slot becomes the active one in memory, the mouse is taken (waiting for
 // another n640ctl that writes to it, as `apply` does) and its state read afresh, the profile is
-// applied with the normal apply sequence, and only when the mouse took it are the profile and
+// applied with the normal apply sequence (without the progress pacing before its first report:
+// nobody watches a progress bar), and only when the mouse took it are the profile and
 // ConfigInfo.cfg saved. Every outcome but Done comes after a message.
 SwitchResult Switch(CSession& watcher, int slot, const ForegroundWindow& window, IPointerSettings& pointer,
                     bool trace) {
@@ -247,7 +248,8 @@ SwitchResult Switch(CSession& watcher, int slot, const ForegroundWindow& window,
     CHookState hook;
     CNoPoster poster;
     const ApplyOutcome outcome =
-        RunApply(ApplyData{store.Profile(), store.Assignments(), *library}, ApplyPorts{*link, hook, pointer, s.clock(), poster});
+        RunApply(ApplyData{store.Profile(), store.Assignments(), *library}, ApplyPorts{*link, hook, pointer, s.clock(), poster},
+                 nullptr, ApplyPacing::Automatic);
     link->Close();
     const bool simSaved = s.SaveSimulated();
     if (outcome.kind != ApplyOutcome::Kind::Succeeded) {

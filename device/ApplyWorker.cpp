@@ -37,17 +37,20 @@ namespace {
 
 class CRun {
 public:
-    CRun(const ApplyData& data, const ApplyPorts& ports, const std::atomic<bool>* runFlag)
-        : data_(data), ports_(ports), runFlag_(runFlag) {}
+    CRun(const ApplyData& data, const ApplyPorts& ports, const std::atomic<bool>* runFlag, ApplyPacing pacing)
+        : data_(data), ports_(ports), runFlag_(runFlag), pacing_(pacing) {}
 
     ApplyOutcome Run();
 
 private:
-    // A fixed wait of the run; false when the run flag went to 0 meanwhile.
+    // A fixed wait of the run; false when the run flag went to 0 meanwhile. Without the progress
+    // dialog the waits before the first report pace nothing and are skipped.
     bool Wait(uint32_t ms) {
-        ports_.clock.Sleep(ms);
+        if (pacing_ == ApplyPacing::Progress || reported_) ports_.clock.Sleep(ms);
         return runFlag_ == nullptr || runFlag_->load(std::memory_order_acquire);
     }
+    // Called right before each command that sends reports: the pacing of the progress ends here.
+    void Reporting() { reported_ = true; }
     void Progress(int value) { ports_.poster.Post(ports_.progressDialog, msg::ApplyProgress, static_cast<uintptr_t>(value), 0); }
     ApplyOutcome Fail(ApplyFailure failure) {
         Progress(kApplyProgressDone);  // lets the progress dialog close itself
@@ -59,6 +62,8 @@ private:
     const ApplyData& data_;
     const ApplyPorts& ports_;
     const std::atomic<bool>* runFlag_;
+    ApplyPacing pacing_;
+    bool reported_ = false;
 };
 
 ApplyOutcome CRun::Run() {
@@ -81,6 +86,7 @@ ApplyOutcome CRun::Run() {
             const MacroRecord* macro =
                 data_.inputMacros ? &(*data_.inputMacros)[i] : data_.macros.Find(data_.assignments[i]);
             if (macro != nullptr && macro->size != 0) {
+                Reporting();
                 const uint32_t entries = ports_.link.DownloadMacro(nextMacroSlot, *macro);
                 if (!Wait(kApplyMacroWait)) return Stopped();
                 code = DeviceCodeOf(i, button, nextMacroSlot, entries);
@@ -110,6 +116,7 @@ ApplyOutcome CRun::Run() {
     const ProfileSettingsTail& s = data_.profile.settings;
 
     const auto matrixData = KeyMatrixData(matrix);
+    Reporting();
     if (!ports_.link.SetKeyMatrix(matrixData.data(), matrixData.size())) return Fail(ApplyFailure::KeyMatrix);
     Progress(kApplyProgressMatrix);
 
@@ -141,8 +148,9 @@ ApplyOutcome CRun::Run() {
 
 } // namespace
 
-ApplyOutcome RunApply(const ApplyData& data, const ApplyPorts& ports, const std::atomic<bool>* runFlag) {
-    return CRun(data, ports, runFlag).Run();
+ApplyOutcome RunApply(const ApplyData& data, const ApplyPorts& ports, const std::atomic<bool>* runFlag,
+                      ApplyPacing pacing) {
+    return CRun(data, ports, runFlag, pacing).Run();
 }
 
 // ---- CApplyWorker ---------------------------------------------------------------------------
@@ -170,16 +178,17 @@ InputMacros CopyInputMacros(const ProfileImage& profile, const MacroAssignments&
     return copies;
 }
 
-bool CApplyWorker::Request() {
+bool CApplyWorker::Request(ApplyPacing pacing) {
     bool idle = true;
     if (!applyIdle_.compare_exchange_strong(idle, false, std::memory_order_acq_rel)) return false;
     {
         // The profile as it is now: the window goes on changing its own copy during the run.
         std::lock_guard<std::mutex> lock(requestMutex_);
         requested_ = Snapshot{data_.profile, data_.assignments,
-                              CopyInputMacros(data_.profile, data_.assignments, data_.macros)};
+                              CopyInputMacros(data_.profile, data_.assignments, data_.macros), pacing};
     }
     event_.Set();
+    if (startOnRequest_) Start();
     return true;
 }
 
@@ -203,7 +212,8 @@ void CApplyWorker::ThreadMain() {
             std::lock_guard<std::mutex> lock(requestMutex_);
             run = requested_;
         }
-        RunApply(ApplyData{run.profile, run.assignments, data_.macros, &run.macros}, ports_, &runFlag_);
+        RunApply(ApplyData{run.profile, run.assignments, data_.macros, &run.macros}, ports_, &runFlag_,
+                 run.pacing);
         if (!runFlag_.load(std::memory_order_acquire)) return;
     }
 }

@@ -4,6 +4,11 @@
 // and the report rate, sets the pointer settings, keeps the hook's intercept list in step with the
 // software functions, and reports its progress and its result by posting numbered messages.
 //
+// A run paces its progress for the progress dialog: before its first report it waits 50 ms before
+// the first input and after each input that got a code (the dialog's bar moves on meanwhile). A
+// switch that follows the program in front shows no dialog and skips those waits; every report,
+// its order and every wait from the first report on are the same in both.
+//
 // RunApply is one run as a plain function over its ports; the command-line tool calls it directly
 // (TraceApply records it). CApplyWorker is the worker thread of the driver: it sleeps on the
 // ApplyEvent, runs once per signal and is stopped and joined when the program closes.
@@ -51,6 +56,12 @@ constexpr int kApplyProgressLighting = 70;  // lighting sent
 constexpr int kApplyProgressDpi = 80;       // DPI table sent
 constexpr int kApplyProgressPointer = 90;   // pointer settings set
 constexpr int kApplyProgressDone = 100;
+
+// How a run paces the progress before its first report.
+enum class ApplyPacing {
+    Progress,   // every fixed wait, for the progress dialog (the OK button, the command-line apply)
+    Automatic,  // a switch without the dialog: no wait before the first report
+};
 
 // Why a run failed: the checked command that failed, in the order of the commands. The value is
 // the failure code message 1796 carries.
@@ -110,8 +121,10 @@ struct ApplyOutcome {
 };
 
 // One run, on the calling thread. runFlag, when given, is checked after every fixed wait of the
-// run; when it is 0 the run ends there (the command in progress is always completed).
-ApplyOutcome RunApply(const ApplyData& data, const ApplyPorts& ports, const std::atomic<bool>* runFlag = nullptr);
+// run (a skipped one too); when it is 0 the run ends there (the command in progress is always
+// completed).
+ApplyOutcome RunApply(const ApplyData& data, const ApplyPorts& ports, const std::atomic<bool>* runFlag = nullptr,
+                      ApplyPacing pacing = ApplyPacing::Progress);
 
 // ---- The worker thread ----------------------------------------------------------------------
 
@@ -125,12 +138,15 @@ public:
 
     // Starts the thread (once; later calls do nothing).
     void Start();
+    // Leaves the thread to the first request: a program that waits without ever applying holds
+    // no thread for it.
+    void StartWithFirstRequest() { startOnRequest_ = true; }
 
     // The main window's request: when ApplyIdle is set, copies the profile and its macro
     // assignments (the run works on that copy, whatever the window changes meanwhile), clears
     // ApplyIdle and signals the ApplyEvent, so a second request before the answer is refused.
-    // False when a run is already requested.
-    bool Request();
+    // The run paces its progress as asked. False when a run is already requested.
+    bool Request(ApplyPacing pacing = ApplyPacing::Progress);
     // The main window, on 1795 and 1796: the next request is admitted.
     void SetIdle() { applyIdle_.store(true, std::memory_order_release); }
     bool Idle() const { return applyIdle_.load(std::memory_order_acquire); }
@@ -142,8 +158,8 @@ public:
     // keeps its messages flowing until Ended() (or has been destroyed) before it calls Join.
     void RequestStop();
     void Join();
-    // True once the thread has returned (Join then does not block).
-    bool Ended() const { return ended_.load(std::memory_order_acquire); }
+    // True once the thread has returned, or when it never started (Join then does not block).
+    bool Ended() const { return !thread_.joinable() || ended_.load(std::memory_order_acquire); }
     void Stop() {
         RequestStop();
         Join();
@@ -157,6 +173,7 @@ private:
         ProfileImage profile;
         MacroAssignments assignments;
         InputMacros macros{};
+        ApplyPacing pacing = ApplyPacing::Progress;
     };
 
     ApplyData data_;  // the live profile and assignments: read only by Request
@@ -167,6 +184,7 @@ private:
     std::atomic<bool> runFlag_{true};
     std::atomic<bool> applyIdle_{true};
     std::atomic<bool> ended_{false};
+    bool startOnRequest_ = false;
     std::thread thread_;
 };
 

@@ -6,6 +6,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
@@ -364,6 +367,116 @@ TEST_F(ApplyTest, TraceShowsTheFailure) {
     EXPECT_EQ(lines.back(), "result fail 4");
 }
 
+// ---- Pacing ---------------------------------------------------------------------------------
+
+// A run over a fresh simulated mouse, traced.
+struct CTracedRun {
+    CSimulatedMouse mouse;
+    CSimHidEnumerator sim{mouse};
+    CLinkLog log;
+    CRecordingHid hid{sim, log};
+    CRecordingClock clock{log};
+    CUSBDriver link{hid, clock};
+    CHookState hook;
+    CPostBox posts;
+    CPointerRecorder pointer;
+    CApplyTrace trace{log, &posts, &pointer};
+    ApplyOutcome outcome;
+
+    CTracedRun(const ApplyData& data, ApplyPacing pacing, std::optional<uint8_t> failing) {
+        EXPECT_TRUE(link.Open());
+        log.Clear();
+        if (failing) mouse.FailCommand(*failing);
+        outcome = RunApply(data, ApplyPorts{link, hook, trace, clock, trace, kDialog, kMain}, nullptr, pacing);
+    }
+};
+
+bool IsReport(const std::string& line) {
+    return line.rfind("feature", 0) == 0 || line.rfind("output", 0) == 0 || line.rfind("read", 0) == 0;
+}
+
+// A switch without the progress dialog skips only the waits before its first report: from that
+// report on the trace (reports, their bytes, waits, posts and the answer) is the normal apply's,
+// before it the same progress posts without any wait.
+TEST_F(ApplyTest, AnAutomaticSwitchSendsTheNormalTraceFromItsFirstReport) {
+    struct Case {
+        const char* name;
+        std::function<void(ProfileImage&, MacroAssignments&)> edit;
+        std::optional<uint8_t> failing;
+        uint32_t skippedMs;  // the waits before the first report of the normal apply
+    };
+    const auto macroAt = [](int input, uint32_t id) {
+        return [=](ProfileImage& p, MacroAssignments& a) {
+            p.buttons[input].type = kTypeMacro;
+            a[input] = id;
+        };
+    };
+    const std::vector<Case> cases = {
+        {"default profile", [](ProfileImage&, MacroAssignments&) {}, std::nullopt, 400},
+        {"macro on the first input: it reports at once", macroAt(kInputLeft, kIdA), std::nullopt, 50},
+        {"macro on the fourth input", macroAt(kInputForward, kIdB), std::nullopt, 200},
+        {"two macros, an empty one and a combination before them",
+         [](ProfileImage& p, MacroAssignments& a) {
+             p.buttons[kInputRight].type = kTypeMacro;
+             a[kInputRight] = kIdEmpty;
+             p.buttons[kInputMiddle].type = kTypeCombination;
+             p.buttons[kInputMiddle].comboCode = 0x00060100;
+             p.buttons[kInputBack].type = kTypeMacro;
+             a[kInputBack] = kIdA;
+             p.buttons[kInputWheelDown].type = kTypeMacro;
+             a[kInputWheelDown] = kIdB;
+         },
+         std::nullopt, 250},
+        {"software function, invalid type, own cycle colours",
+         [](ProfileImage& p, MacroAssignments&) {
+             p.buttons[kInputBack].type = kTypeSoftware;
+             p.buttons[kInputMiddle].type = 3;
+             p.settings.lightMode = 5;
+             p.settings.ownColours = 1;
+         },
+         std::nullopt, 350},
+        {"no input has a function",
+         [](ProfileImage& p, MacroAssignments&) {
+             for (ButtonRecord& b : p.buttons) b.type = 3;
+         },
+         std::nullopt, 50},
+        {"the key matrix fails", [](ProfileImage&, MacroAssignments&) {}, cmd::KeyMatrix, 400},
+        {"a macro, then the DPI table fails", macroAt(kInputRight, kIdA), cmd::DpiTable, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProfileImage p = profile;
+        MacroAssignments a = assignments;
+        c.edit(p, a);
+        const ApplyData data{p, a, macros};
+        CTracedRun normal(data, ApplyPacing::Progress, c.failing);
+        CTracedRun automatic(data, ApplyPacing::Automatic, c.failing);
+        EXPECT_EQ(automatic.outcome.kind, normal.outcome.kind);
+        EXPECT_EQ(automatic.outcome.failure, normal.outcome.failure);
+
+        const std::vector<std::string> n = normal.trace.Lines();
+        const std::vector<std::string> s = automatic.trace.Lines();
+        const auto nFirst = std::find_if(n.begin(), n.end(), IsReport);
+        const auto sFirst = std::find_if(s.begin(), s.end(), IsReport);
+        ASSERT_NE(nFirst, n.end());
+        ASSERT_NE(sFirst, s.end());
+        EXPECT_EQ(std::vector<std::string>(sFirst, s.end()), std::vector<std::string>(nFirst, n.end()));
+
+        std::vector<std::string> nHead, nWaits;
+        for (auto it = n.begin(); it != nFirst; ++it) (it->rfind("wait ", 0) == 0 ? nWaits : nHead).push_back(*it);
+        EXPECT_EQ(std::vector<std::string>(s.begin(), sFirst), nHead);
+        EXPECT_EQ(CApplyTrace::TotalWaitMs(normal.log.Events()) - CApplyTrace::TotalWaitMs(automatic.log.Events()),
+                  c.skippedMs);
+
+        // The same bytes reach the mouse and the same settings the system.
+        EXPECT_EQ(automatic.mouse.Commands(), normal.mouse.Commands());
+        const SimMemory nm = normal.mouse.Memory(), sm = automatic.mouse.Memory();
+        EXPECT_EQ(0, std::memcmp(&nm, &sm, sizeof nm));
+        EXPECT_EQ(automatic.pointer.applied.size(), normal.pointer.applied.size());
+        EXPECT_EQ(automatic.hook.Intercepts(), normal.hook.Intercepts());
+    }
+}
+
 // ---- The worker thread ----------------------------------------------------------------------
 
 // A clock that logs each wait and holds the n-th one until released.
@@ -505,6 +618,43 @@ TEST_F(ApplyWorkerTest, ClosingDuringARunEndsAfterTheCurrentWait) {
     const std::vector<LinkEvent> events = log.Events();
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events.back().kind, LinkEvent::Kind::Wait);
+}
+
+TEST_F(ApplyWorkerTest, EachRequestRunsWithItsOwnPacing) {
+    CApplyWorker worker(ApplyData{profile, assignments, macros}, ports, applyEvent);
+    worker.Start();
+    ASSERT_TRUE(worker.Request(ApplyPacing::Automatic));
+    ASSERT_TRUE(posts.WaitForAnswers(1));
+    const std::vector<LinkEvent> automatic = log.Events();
+    ASSERT_FALSE(automatic.empty());
+    EXPECT_EQ(automatic.front().kind, LinkEvent::Kind::Feature);  // no wait before the first report
+    log.Clear();
+    worker.SetIdle();
+    ASSERT_TRUE(worker.Request());
+    ASSERT_TRUE(posts.WaitForAnswers(2));
+    worker.Stop();
+    EXPECT_EQ(CApplyTrace::TotalWaitMs(log.Events()), 1100u);
+    EXPECT_EQ(CApplyTrace::TotalWaitMs(automatic), 700u);
+}
+
+TEST_F(ApplyWorkerTest, AWorkerLeftToItsFirstRequestStartsWithItAndEndsCleanly) {
+    {
+        CApplyWorker never(ApplyData{profile, assignments, macros}, ports, applyEvent);
+        never.StartWithFirstRequest();
+        EXPECT_TRUE(never.Ended());  // closing waits for no thread that never came
+        never.Stop();
+    }
+    CApplyWorker worker(ApplyData{profile, assignments, macros}, ports, applyEvent);
+    worker.StartWithFirstRequest();
+    ASSERT_TRUE(worker.Request());
+    ASSERT_TRUE(posts.WaitForAnswers(1));
+    EXPECT_FALSE(worker.Ended());
+    worker.SetIdle();
+    ASSERT_TRUE(worker.Request());  // the same thread runs the next one
+    ASSERT_TRUE(posts.WaitForAnswers(2));
+    worker.Stop();
+    EXPECT_TRUE(worker.Ended());
+    EXPECT_THAT(posts.Answers(), ElementsAre(17950, 17950));
 }
 
 TEST_F(ApplyWorkerTest, DestroyingAnIdleWorkerJoinsIt) {

@@ -232,6 +232,55 @@ TEST_F(HookThreadTest, ProceduresRunOnTheirOwnThreadAndPostToTheHomeWindow) {
     EXPECT_EQ(system.Log(), (std::vector<std::string>{"hook", "unhook"}));
 }
 
+// The distance sampler sleeps while the pointer rests only while the mouse hook tells it of
+// movements: it hears whether the hook is in place, and every movement the hook sees.
+TEST_F(HookThreadTest, TheMotionListenerHearsTheMouseHookAndItsMovements) {
+    class CListener final : public IPointerMotionListener {
+    public:
+        void MotionReported(bool on) override {
+            std::lock_guard<std::mutex> lock(m);
+            log.push_back(on ? "reported" : "not reported");
+        }
+        void PointerMoved() override {
+            std::lock_guard<std::mutex> lock(m);
+            log.push_back("moved");
+        }
+        std::vector<std::string> Log() {
+            std::lock_guard<std::mutex> lock(m);
+            return log;
+        }
+        std::mutex m;
+        std::vector<std::string> log;
+    } listener;
+
+    state.SetMotionListener(&listener);
+    ASSERT_TRUE(hooks.Install(Win(1)));
+    system.Feed({false, mouse_msg::Move});
+    system.Feed({false, mouse_msg::LeftDown});  // not a movement
+    system.Feed({false, mouse_msg::Move});
+    ASSERT_TRUE(Posted(1));
+    system.Drain();
+    hooks.Remove();
+    system.refuse = true;
+    EXPECT_FALSE(hooks.Install(Win(1)));  // a refused hook reports nothing
+    system.refuse = false;
+    ASSERT_TRUE(hooks.Install(Win(1)));
+    state.SetMotionListener(nullptr);
+    system.Feed({false, mouse_msg::Move});  // nobody listens
+    system.Drain();
+    hooks.Remove();
+    EXPECT_EQ(listener.Log(), (std::vector<std::string>{"not reported", "reported", "moved", "moved", "not reported",
+                                                        "reported"}));
+    // Registered while the hook is in place: told so at once.
+    ASSERT_TRUE(hooks.Install(Win(1)));
+    state.SetMotionListener(&listener);
+    hooks.Remove();
+    state.SetMotionListener(nullptr);
+    EXPECT_EQ(listener.Log().size(), 8u);
+    EXPECT_EQ(listener.Log()[6], "reported");
+    EXPECT_EQ(listener.Log()[7], "not reported");
+}
+
 // Putting the hooks back (after an arrival attempt or a launch) must not end a capture: a
 // recording or a key-combination capture goes on getting its keys at its page.
 TEST_F(HookThreadTest, RestoreKeepsTargetForwardingAndClickPosting) {

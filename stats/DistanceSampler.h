@@ -3,12 +3,20 @@
 // when the pointer has moved since the last sample (or for the first reading), posts it to the
 // page as message 1226, both coordinates in the one message (wParam x, lParam y), so a sample
 // never mixes two readings. The page stops and joins it when it ends.
+//
+// While movements are reported (the mouse hook calls PointerMoved), a reading that finds the
+// pointer where the last sample left it puts the thread to sleep until the next movement instead of
+// the next half second; it then takes its next reading at the next half second of its own grid, so
+// the samples, and the distance summed from them, are those of a thread that never slept.
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <thread>
 
-#include "platform/ManualResetEvent.h"
+#include "platform/PointerMotion.h"
 #include "platform/Poster.h"
 #include "ui/controls/Geometry.h"
 
@@ -22,6 +30,36 @@ public:
     virtual bool ReadPointer(Point& where) = 0;
 };
 
+// The sampling thread's clock and its one way of waiting. Wake ends the wait in progress (or the
+// next one, when none is in progress); a wait may also end for no reason, and the thread then
+// looks again at what it waits for.
+class ISamplerWaits {
+public:
+    virtual ~ISamplerWaits() = default;
+    // Milliseconds of a steady clock.
+    virtual uint64_t NowMs() = 0;
+    // Until NowMs() >= deadlineMs or a wake.
+    virtual void WaitUntil(uint64_t deadlineMs) = 0;
+    // Until a wake, however long.
+    virtual void WaitForWake() = 0;
+    // From any thread.
+    virtual void Wake() = 0;
+};
+
+// The steady clock and a condition variable.
+class CSystemSamplerWaits final : public ISamplerWaits {
+public:
+    uint64_t NowMs() override;
+    void WaitUntil(uint64_t deadlineMs) override;
+    void WaitForWake() override;
+    void Wake() override;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool woken_ = false;
+};
+
 constexpr std::chrono::milliseconds kSampleInterval{500};
 
 // The coordinates carried by a sample message.
@@ -31,12 +69,14 @@ inline Point SamplePoint(uintptr_t wParam, intptr_t lParam) {
     return {static_cast<int>(static_cast<intptr_t>(wParam)), static_cast<int>(lParam)};
 }
 
-class CDistanceSampler {
+class CDistanceSampler final : public IPointerMotionListener {
 public:
-    // pointer and poster must outlive the sampler.
-    CDistanceSampler(IPointerPosition& pointer, IPoster& poster, std::chrono::milliseconds interval = kSampleInterval)
-        : pointer_(pointer), poster_(poster), interval_(interval) {}
-    ~CDistanceSampler() { Stop(); }
+    // pointer, poster and waits must outlive the sampler; without waits it uses its own system ones.
+    CDistanceSampler(IPointerPosition& pointer, IPoster& poster, std::chrono::milliseconds interval = kSampleInterval,
+                     ISamplerWaits* waits = nullptr)
+        : pointer_(pointer), poster_(poster), interval_(static_cast<uint64_t>(interval.count())),
+          waits_(waits != nullptr ? *waits : systemWaits_) {}
+    ~CDistanceSampler() override { Stop(); }
     CDistanceSampler(const CDistanceSampler&) = delete;
     CDistanceSampler& operator=(const CDistanceSampler&) = delete;
 
@@ -46,13 +86,25 @@ public:
     void Stop();
     bool Running() const { return thread_.joinable(); }
 
+    // Off at first: the thread reads every interval whether the pointer moves or not.
+    void MotionReported(bool on) override;
+    // Wakes a thread asleep at rest; otherwise only an atomic exchange.
+    void PointerMoved() override;
+
 private:
     void ThreadMain(WindowRef target);
+    // Until the pointer moves, the reports stop or the sampler stops.
+    void SleepAtRest();
 
     IPointerPosition& pointer_;
     IPoster& poster_;
-    std::chrono::milliseconds interval_;
-    CManualResetEvent stop_;
+    uint64_t interval_;
+    CSystemSamplerWaits systemWaits_;
+    ISamplerWaits& waits_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> reported_{false};
+    std::atomic<bool> armed_{false};  // a movement now is to wake the thread
+    std::atomic<bool> moved_{false};  // a movement came since the thread armed
     std::thread thread_;
 };
 

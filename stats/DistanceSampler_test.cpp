@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
+#include <thread>
+#include <utility>
+
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include "platform/File.h"
+#include "platform/Notifier.h"
+#include "stats/StatsModel.h"
 
 namespace n640 {
 namespace {
@@ -114,6 +121,10 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return readings_ >= count; });
     }
+    size_t Readings() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return readings_;
+    }
 
 private:
     std::vector<std::optional<Point>> script_;
@@ -148,6 +159,218 @@ TEST(DistanceSampler, APointerAtRestWakesThePageOnlyOnce) {
         for (const auto& p : poster.Snapshot()) points.push_back(p.point);
         EXPECT_EQ(points, c.posted);
     }
+}
+
+// ---- Asleep while the pointer rests -------------------------------------------------------------
+
+// A pointer path in virtual time, which moves on only while the sampler waits: the pointer is at
+// the last step's point at the time, and each step is reported to the sampler as a movement when
+// reports are on. At endMs the clock stands still and the wait lasts until Stop.
+class CScriptedPath final : public ISamplerWaits, public IPointerPosition {
+public:
+    struct Step {
+        uint64_t atMs;
+        Point to;
+    };
+    CScriptedPath(Point start, std::vector<Step> steps, uint64_t endMs)
+        : start_(start), steps_(std::move(steps)), end_(endMs) {}
+
+    void Report(IPointerMotionListener* listener) { listener_ = listener; }
+
+    uint64_t NowMs() override { return now_; }
+    void WaitUntil(uint64_t deadlineMs) override {
+        if (TakeWake()) return;
+        while (next_ < steps_.size() && steps_[next_].atMs <= std::min(deadlineMs, end_)) {
+            if (MoveOn()) return;
+        }
+        if (deadlineMs > end_) return Finish();
+        now_ = deadlineMs;
+    }
+    void WaitForWake() override {
+        if (TakeWake()) return;
+        while (next_ < steps_.size())
+            if (MoveOn()) return;
+        Finish();
+    }
+    void Wake() override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            woken_ = true;
+        }
+        cv_.notify_all();
+    }
+
+    bool ReadPointer(Point& where) override {
+        where = Where();
+        readAtMs.push_back(now_);
+        return true;
+    }
+
+    // The statistic of a sampler that reads every intervalMs from time 0 up to endMs.
+    uint32_t EveryTickDistance(uint64_t intervalMs, size_t* readings) const {
+        CStatsModel model = Model();
+        std::optional<Point> posted;
+        *readings = 0;
+        for (uint64_t t = 0; t <= end_; t += intervalMs) {
+            ++*readings;
+            const Point p = WhereAt(t);
+            if (p == posted) continue;
+            model.Sample(p);
+            posted = p;
+        }
+        return model.Record().distance;
+    }
+    CStatsModel Model() const {
+        CStatsModel model("unused", CSystemFiles::Instance(), notifier_, {});
+        model.SetLastPoint(start_);
+        return model;
+    }
+    // Readings that came after a reading at rest with no movement since: wakes for nothing.
+    size_t IdleReadings() const {
+        size_t idle = 0;
+        for (size_t i = 2; i < readAtMs.size(); ++i)
+            if (!MovedBetween(readAtMs[i - 2], readAtMs[i - 1]) && !MovedBetween(readAtMs[i - 1], readAtMs[i])) ++idle;
+        return idle;
+    }
+    void WaitUntilFinished() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        cv_.wait(lock, [&] { return finished_; });
+    }
+
+    std::vector<uint64_t> readAtMs;
+
+private:
+    Point Where() const { return WhereAt(now_); }
+    Point WhereAt(uint64_t t) const {
+        Point p = start_;
+        for (const Step& s : steps_)
+            if (s.atMs <= t) p = s.to;
+        return p;
+    }
+    bool MovedBetween(uint64_t from, uint64_t to) const {
+        return std::any_of(steps_.begin(), steps_.end(), [&](const Step& s) { return s.atMs > from && s.atMs <= to; });
+    }
+    // The next step happens; true when it woke the sampler.
+    bool MoveOn() {
+        now_ = steps_[next_++].atMs;
+        if (listener_ != nullptr) listener_->PointerMoved();
+        return TakeWake();
+    }
+    bool TakeWake() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::exchange(woken_, false);
+    }
+    void Finish() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        now_ = end_;
+        finished_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [&] { return woken_; });
+        woken_ = false;
+    }
+
+    static void Silent(std::u16string_view, std::u16string_view) {}
+
+    Point start_;
+    std::vector<Step> steps_;
+    uint64_t end_;
+    uint64_t now_ = 0;
+    size_t next_ = 0;
+    IPointerMotionListener* listener_ = nullptr;
+    mutable CTextNotifier notifier_{Silent};
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool woken_ = false;
+    bool finished_ = false;
+};
+
+// A stroke of n steps of (dx, dy) every stepMs from atMs.
+std::vector<CScriptedPath::Step> Stroke(uint64_t atMs, Point from, int dx, int dy, int n, uint64_t stepMs) {
+    std::vector<CScriptedPath::Step> steps;
+    for (int i = 1; i <= n; ++i)
+        steps.push_back({atMs + static_cast<uint64_t>(i - 1) * stepMs, Point{from.x + i * dx, from.y + i * dy}});
+    return steps;
+}
+
+std::vector<CScriptedPath::Step> Join(std::vector<std::vector<CScriptedPath::Step>> parts) {
+    std::vector<CScriptedPath::Step> all;
+    for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+TEST(DistanceSampler, SleepsWhileThePointerRestsAndSumsTheSameDistance) {
+    const Point o{100, 100};
+    struct Case {
+        const char* name;
+        std::vector<CScriptedPath::Step> steps;
+        uint64_t endMs;
+        bool reported;
+        size_t readings;  // 0: not checked
+    };
+    const std::vector<Case> cases = {
+        {"at rest for a minute", {}, 60000, true, 2},
+        {"at rest for a minute, movements not reported", {}, 60000, false, 121},
+        {"a curve across ticks, then a minute at rest",
+         Join({Stroke(120, o, 7, 0, 20, 40), Stroke(920, {240, 100}, 0, -9, 30, 35)}), 62000, true, 0},
+        {"moves, rests, moves back where it was, rests",
+         Join({Stroke(300, o, 5, 5, 10, 100), Stroke(20000, {150, 150}, -5, -5, 10, 100), Stroke(45000, o, 1, 0, 1, 0)}),
+         60000, true, 0},
+        {"a movement exactly on a tick and one just before the next",
+         {{1000, {101, 100}}, {1499, {90, 80}}, {30000, {0, 0}}, {30500, {3, 4}}}, 40000, true, 0},
+        {"a jiggle that ends where it began between two ticks",
+         {{600, {101, 100}}, {700, {100, 100}}, {9000, {-40, 7}}}, 20000, true, 0},
+        {"the same path, movements not reported",
+         {{600, {101, 100}}, {700, {100, 100}}, {9000, {-40, 7}}}, 20000, false, 41},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScriptedPath path(o, c.steps, c.endMs);
+        size_t everyTick = 0;
+        const uint32_t expected = path.EveryTickDistance(500, &everyTick);
+
+        CQueuePoster poster;
+        CDistanceSampler sampler(path, poster, std::chrono::milliseconds(500), &path);
+        if (c.reported) {
+            path.Report(&sampler);
+            sampler.MotionReported(true);
+        }
+        sampler.Start(Page());
+        path.WaitUntilFinished();
+        sampler.Stop();
+
+        CStatsModel model = path.Model();
+        for (const auto& p : poster.Snapshot()) model.Sample(p.point);
+        EXPECT_EQ(model.Record().distance, expected);
+        if (c.readings != 0) {
+            EXPECT_EQ(path.readAtMs.size(), c.readings);
+        }
+        if (c.reported) {
+            EXPECT_EQ(path.IdleReadings(), 0u);
+            EXPECT_LT(path.readAtMs.size(), everyTick);
+        } else {
+            EXPECT_EQ(path.readAtMs.size(), everyTick);
+        }
+        for (uint64_t t : path.readAtMs) EXPECT_EQ(t % 500, 0u) << t;  // on the grid
+    }
+}
+
+// The system's waits: asleep at rest until a movement, or until movements are no longer reported.
+TEST(DistanceSampler, AMovementOrTheEndOfTheReportsWakesTheSleepingThread) {
+    CScriptedPointer pointer({Point{1, 1}});  // stays there
+    CQueuePoster poster;
+    CDistanceSampler sampler(pointer, poster, std::chrono::milliseconds(1));
+    sampler.MotionReported(true);
+    sampler.Start(Page());
+    pointer.WaitForReadings(2);  // the second reading finds the pointer at rest
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // No reading without a movement (the timer's 1 ms would have given ~50).
+    EXPECT_EQ(pointer.Readings(), 2u);
+    sampler.PointerMoved();
+    pointer.WaitForReadings(3);
+    sampler.MotionReported(false);  // looks for itself again
+    pointer.WaitForReadings(10);
+    sampler.Stop();
+    EXPECT_EQ(poster.Snapshot().size(), 1u);
 }
 
 TEST(DistanceSampler, NegativeCoordinatesSurviveTheMessage) {

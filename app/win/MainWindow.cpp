@@ -12,6 +12,7 @@
 #include "config/Seeding.h"
 #include "device/ApplyWorker.h"
 #include "device/USBDriver.h"
+#include "functions/HookState.h"
 #include "functions/win/Hooks.h"
 #include "functions/win/SoftwareFunctions.h"
 #include "i18n/LanguageTable.h"
@@ -230,7 +231,8 @@ void CMainWindow::CreatePages() {
     StartupMark("page: macros");
     stats_.CreatePage({.parent = Hwnd(), .rect = kPageRect, .installDir = installDir, .dataDir = services_.DataDir(),
                        .hintTarget = Hwnd(), .files = &services_.Files(), .notifier = &services_.Notifier(),
-                       .poster = &services_.Poster(), .lookup = services_.Lookup()});
+                       .poster = &services_.Poster(), .lookup = services_.Lookup(),
+                       .listenForMotion = [](IPointerMotionListener* l) { CHookState::Instance().SetMotionListener(l); }});
     StartupMark("page: statistics");
     support_.CreatePage({.parent = Hwnd(), .rect = kPageRect, .installDir = installDir, .store = store,
                          .notifier = &services_.Notifier(), .poster = &services_.Poster(), .files = &services_.Files(),
@@ -603,7 +605,8 @@ void CMainWindow::RunDueSwitch() {
     }
     if (action.kind != AppSwitchAction::Switch) return;
     // The slot becomes the active one and its profile goes to the mouse by the normal apply, with
-    // no progress dialog and no focus taken: the program in front keeps it.
+    // no progress dialog and no focus taken: the program in front keeps it. Without the dialog the
+    // run skips the progress pacing before its first report.
     if (!services_.Store().SelectProfile(action.slot - 1)) {
         ShowSwitchTip(switcher_.OnApplyEnded(false, services_.Store().ActiveSlot() + 1));
         return;
@@ -611,7 +614,7 @@ void CMainWindow::RunDueSwitch() {
     for (int i = 0; i < kProfileButtonCount; ++i) irr_[kTabCount + i].SetHighlight(i == action.slot - 1);
     mainSet_.Refresh();
     lighting_.Refresh();
-    const bool started = worker->Request();
+    const bool started = worker->Request(ApplyPacing::Automatic);
     services_.FollowApply();
     if (!started) ShowSwitchTip(switcher_.OnApplyEnded(false, services_.Store().ActiveSlot() + 1));
 }

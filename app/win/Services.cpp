@@ -140,7 +140,8 @@ bool CServices::StartApplyWorker() {
         ApplyPorts{*link_, CHookState::Instance(), *pointer_, CSystemClock::Instance(), *poster_, progress_.Hwnd(),
                    mainWindow_},
         applyEvent_);
-    applyWorker_->Start();
+    // The thread comes with the first apply: in the tray until then, the driver holds none for it.
+    applyWorker_->StartWithFirstRequest();
     return true;
 }
 

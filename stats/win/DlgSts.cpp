@@ -94,6 +94,8 @@ bool CDlgSts::CreatePage(const StatsPageArgs& args) {
     GetCursorPos(&p);
     model_->SetLastPoint({p.x, p.y});
     sampler_->Start(Hwnd());
+    // Told of movements, the sampler sleeps while the pointer rests.
+    if (args_.listenForMotion) args_.listenForMotion(sampler_.get());
     SetShownTimer(kDistanceTimer, kDistanceRedrawMs);
     return true;
 }
@@ -104,6 +106,7 @@ void CDlgSts::Finish() {
     if (!counting_) return;
     counting_ = false;
     // No sample may arrive for a page that is gone: the thread ends before anything else.
+    if (args_.listenForMotion) args_.listenForMotion(nullptr);
     sampler_->Stop();
     model_->SaveStatistics();
 }

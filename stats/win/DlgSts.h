@@ -6,6 +6,7 @@
 // asks (session end).
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/File.h"
@@ -29,6 +30,9 @@ struct StatsPageArgs {
     INotifier* notifier = nullptr;
     IPoster* poster = nullptr;          // carries the sampling thread's 1226 to the page
     TextLookup lookup{};
+    // Hands the sampling thread to whoever reports the pointer's movements (the mouse hook), and
+    // takes it back with nullptr before the thread ends.
+    std::function<void(IPointerMotionListener*)> listenForMotion{};
 };
 
 class CDlgSts : public CPage {
