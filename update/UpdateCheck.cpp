@@ -170,6 +170,7 @@ void CUpdateCheck::Queue(Awaiting kind, std::u16string address, std::u16string s
         std::lock_guard<std::mutex> lock(mutex_);
         pending_ = Request{awaitedPass_, kind, std::move(address), std::move(sha256)};
     }
+    Start();
     event_.Set();
 }
 

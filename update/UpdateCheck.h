@@ -112,8 +112,10 @@ public:
     CUpdateCheck(const CUpdateCheck&) = delete;
     CUpdateCheck& operator=(const CUpdateCheck&) = delete;
 
-    // Starts the worker thread (once).
+    // Starts the worker thread (once). The first request starts it too: a session that never
+    // checks for an update has no thread waiting for one.
     void Start();
+    bool Started() const { return thread_.joinable(); }
     // Clears UpdateRun, aborts a running download, signals the event and joins the worker.
     void Stop();
 

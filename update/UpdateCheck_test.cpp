@@ -251,6 +251,16 @@ TEST(UpdateCheckGuard, OutlastsTheDownloadersConnectLimit) {
     EXPECT_GT(kUpdateTimerMs, HttpDownloadLimits{}.connectTimeoutMs);
 }
 
+// Nothing waits for a check that was never asked for; the first check starts the worker.
+TEST_F(UpdateCheckTest, TheWorkerStartsWithTheFirstCheck) {
+    server.Serve(kServer, Description("17", kImageAddress));
+    EXPECT_FALSE(check.Started());
+    check.CheckForUpdate();
+    EXPECT_TRUE(check.Started());
+    Deliver();
+    EXPECT_EQ(boxes.shown, std::vector<std::u16string>{kUpToDate});
+}
+
 TEST_F(UpdateCheckTest, NewerVersionAsksAndAfterCancelAsksAgainWithoutGoingOnline) {
     server.Serve(kServer, Description("18", kImageAddress));
     check.Start();

@@ -82,7 +82,7 @@ bool CDlgSupport::CreatePage(const SupportPageArgs& args) {
     check_ = std::make_unique<CUpdateCheck>(files, UpdateDescriptionAddress(ReadUpdateServer(files.serverSetting)),
                                             ports, *args.updateCheckEvent);
     check_->SetFirmwareVersion(firmware_);
-    check_->Start();
+    // The worker thread starts with the first check.
     return true;
 }
 
