@@ -6,7 +6,8 @@
 # itself stays as built), and the setup and its uninstaller are signed as makensis writes them.
 # Without one the setup is built unsigned, with a notice.
 # Usage: cmake -DDIST_DIR=... -DWORK_DIR=... -DSETUP=N640Setup.exe -DMAKENSIS=... -DNSI=...
-#              -DVERSION=x.y.z [-DICON=...] [-DSIGN=<sign script>] -P BuildSetup.cmake
+#              -DVERSION=x.y.z [-DICON=...] [-DPICTURES=<folder of Header.bmp, Side.bmp>]
+#              [-DSIGN=<sign script>] -P BuildSetup.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT IS_DIRECTORY "${DIST_DIR}")
   message(FATAL_ERROR "install tree ${DIST_DIR} not found")
@@ -76,7 +77,8 @@ math(EXPR kilobytes "(${bytes} + 1023) / 1024")
 # The tree, the script and the setup's inputs as they were for the last setup built.
 # A change of certificate, or of signing or not, makes a new setup.
 string(APPEND signature "|sign:${sign_with}")
-foreach(input "${NSI}" "${CMAKE_CURRENT_LIST_FILE}" "${ICON}" "${SIGN}" "${sign_with}")
+foreach(input "${NSI}" "${CMAKE_CURRENT_LIST_FILE}" "${ICON}" "${PICTURES}/Header.bmp" "${PICTURES}/Side.bmp"
+              "${SIGN}" "${sign_with}")
   if(EXISTS "${input}")
     file(TIMESTAMP "${input}" time "%Y%m%d%H%M%S" UTC)
     string(APPEND signature "|${input}:${time}")
@@ -116,6 +118,14 @@ file(RENAME "${files_nsh}.tmp" "${files_nsh}")
 set(args -V2 -INPUTCHARSET UTF8 "-DFILES_NSH=${files_nsh}" "-DOUT_FILE=${SETUP}.tmp" "-DVERSION=${VERSION}")
 if(EXISTS "${ICON}")
   list(APPEND args "-DICON=${ICON}")
+endif()
+if(PICTURES)
+  foreach(picture Header.bmp Side.bmp)
+    if(NOT EXISTS "${PICTURES}/${picture}")
+      message(FATAL_ERROR "the setup's picture ${PICTURES}/${picture} is missing (rendered by the n640_skins target)")
+    endif()
+  endforeach()
+  list(APPEND args "-DPICTURES=${PICTURES}")
 endif()
 if(sign_with)
   list(APPEND args "-DSIGN=${SIGN}")

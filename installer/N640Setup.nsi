@@ -20,8 +20,10 @@
 ;
 ; Built by the build (target n640_installer) with:
 ;   makensis -INPUTCHARSET UTF8 -DFILES_NSH=<files.nsh> -DOUT_FILE=<N640Setup.exe>
-;            -DVERSION=<x.y.z> [-DICON=<program icon>] [-DSIGN=<sign script>] N640Setup.nsi
-; files.nsh (written by BuildSetup.cmake) names every file of the install tree. With SIGN the
+;            -DVERSION=<x.y.z> [-DICON=<program icon>] [-DPICTURES=<folder>] [-DSIGN=<sign script>]
+;            N640Setup.nsi
+; files.nsh (written by BuildSetup.cmake) names every file of the install tree. PICTURES holds the
+; wizard's Header.bmp (150 x 57) and Side.bmp (164 x 314), rendered from assets/skins by the build. With SIGN the
 ; uninstaller and the setup are signed as they are written (the script takes the certificate from
 ; the environment); a failed signature fails the build.
 
@@ -81,13 +83,36 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
   !define MUI_ICON "${ICON}"
   !define MUI_UNICON "${ICON}"
 !endif
+!ifdef PICTURES
+  !define MUI_HEADERIMAGE
+  !define MUI_HEADERIMAGE_RIGHT
+  !define MUI_HEADERIMAGE_BITMAP "${PICTURES}/Header.bmp"
+  !define MUI_WELCOMEFINISHPAGE_BITMAP "${PICTURES}/Side.bmp"
+  !define MUI_UNWELCOMEFINISHPAGE_BITMAP "${PICTURES}/Side.bmp"
+!endif
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_NODESC
 
+!define MUI_WELCOMEPAGE_TITLE "$(WelcomeTitle)"
+!define MUI_WELCOMEPAGE_TEXT "$(WelcomeText)"
 !insertmacro MUI_PAGE_WELCOME
+!define MUI_PAGE_HEADER_TEXT "$(ComponentsHeader)"
+!define MUI_PAGE_HEADER_SUBTEXT "$(ComponentsSubheader)"
+!define MUI_COMPONENTSPAGE_TEXT_TOP "$(ComponentsTop)"
 !insertmacro MUI_PAGE_COMPONENTS
+!define MUI_PAGE_HEADER_TEXT "$(DirectoryHeader)"
+!define MUI_PAGE_HEADER_SUBTEXT "$(DirectorySubheader)"
+!define MUI_DIRECTORYPAGE_TEXT_TOP "$(DirectoryTop)"
 !insertmacro MUI_PAGE_DIRECTORY
+!define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "$(InstalledHeader)"
+!define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT "$(InstalledSubheader)"
 !insertmacro MUI_PAGE_INSTFILES
+; The finish page offers to start the driver (ticked); a silent install never shows the page, so it
+; starts nothing.
+!define MUI_FINISHPAGE_TITLE "$(FinishTitle)"
+!define MUI_FINISHPAGE_TEXT "$(FinishText)"
+!define MUI_FINISHPAGE_RUN "$INSTDIR\${DRIVER_EXE}"
+!define MUI_FINISHPAGE_RUN_TEXT "$(StartNow)"
 !insertmacro MUI_PAGE_FINISH
 
 !define MUI_UNCONFIRMPAGE_TEXT_TOP "$(KeptData)"
@@ -96,6 +121,34 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "SimpChinese"
+
+; The wizard's own words, in place of the stock texts.
+LangString WelcomeTitle ${LANG_ENGLISH} "Welcome to the ${PRODUCT}"
+LangString WelcomeTitle ${LANG_SIMPCHINESE} "欢迎安装 Zentu N640 游戏鼠标驱动程序"
+LangString WelcomeText ${LANG_ENGLISH} "This sets up the driver of your N640 gaming mouse for you alone, without administrator rights: the functions of its seven buttons, DPI levels and report rate, lighting, macros and five profiles.$\r$\n$\r$\nA driver that is running is closed for the installation. Your profiles and macros are kept.$\r$\n$\r$\nClick Next to continue."
+LangString WelcomeText ${LANG_SIMPCHINESE} "本程序为您一人安装 N640 游戏鼠标的驱动程序，无需管理员权限：七个按键的功能、DPI 档位和回报率、灯光、宏以及五个配置文件。$\r$\n$\r$\n正在运行的驱动程序会在安装时关闭。您的配置文件和宏将被保留。$\r$\n$\r$\n单击“下一步”继续。"
+LangString ComponentsHeader ${LANG_ENGLISH} "How the driver starts"
+LangString ComponentsHeader ${LANG_SIMPCHINESE} "驱动程序如何启动"
+LangString ComponentsSubheader ${LANG_ENGLISH} "The driver, and whether it starts when you log on."
+LangString ComponentsSubheader ${LANG_SIMPCHINESE} "驱动程序，以及登录时是否启动它。"
+LangString ComponentsTop ${LANG_ENGLISH} "The driver waits in the notification area while it runs, and performs the buttons' program functions (sounds, programs, files). Start it when you log on to have them at once."
+LangString ComponentsTop ${LANG_SIMPCHINESE} "驱动程序运行时停留在通知区域，并执行按键的程序功能（声音、程序、文件）。登录时启动它，即可立刻使用这些功能。"
+LangString DirectoryHeader ${LANG_ENGLISH} "Install folder"
+LangString DirectoryHeader ${LANG_SIMPCHINESE} "安装文件夹"
+LangString DirectorySubheader ${LANG_ENGLISH} "Where the driver's program files go."
+LangString DirectorySubheader ${LANG_SIMPCHINESE} "驱动程序文件的安装位置。"
+LangString DirectoryTop ${LANG_ENGLISH} "The driver is installed into the folder below, which belongs to you. Your profiles and macros are kept apart, in %LOCALAPPDATA%\ZENTU\N640."
+LangString DirectoryTop ${LANG_SIMPCHINESE} "驱动程序将安装到下面属于您的文件夹中。您的配置文件和宏另行保存在 %LOCALAPPDATA%\ZENTU\N640 中。"
+LangString InstalledHeader ${LANG_ENGLISH} "Installed"
+LangString InstalledHeader ${LANG_SIMPCHINESE} "安装完成"
+LangString InstalledSubheader ${LANG_ENGLISH} "The N640 driver is in place."
+LangString InstalledSubheader ${LANG_SIMPCHINESE} "N640 驱动程序已就绪。"
+LangString FinishTitle ${LANG_ENGLISH} "The N640 driver is installed"
+LangString FinishTitle ${LANG_SIMPCHINESE} "N640 驱动程序已安装"
+LangString FinishText ${LANG_ENGLISH} "Plug in the mouse, then start the driver here or from the Start menu. It waits in the notification area: double-click its icon to open the settings window."
+LangString FinishText ${LANG_SIMPCHINESE} "请插入鼠标，然后在此处或从“开始”菜单启动驱动程序。它停留在通知区域：双击其图标即可打开设置窗口。"
+LangString StartNow ${LANG_ENGLISH} "Start the driver now"
+LangString StartNow ${LANG_SIMPCHINESE} "立即启动驱动程序"
 
 LangString NameDriver ${LANG_ENGLISH} "N640 driver"
 LangString NameDriver ${LANG_SIMPCHINESE} "N640 驱动程序"

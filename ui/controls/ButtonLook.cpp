@@ -58,10 +58,4 @@ int FittingCaptionHeight(int preferred, int smallest, int available, const std::
     return smallest;
 }
 
-Point IrrCaptionOrigin(Point centre, size_t length) {
-    const int n = static_cast<int>(length);
-    const int half = length > 5 ? 3 * n : 6 * n;
-    return {centre.x - half + 5, centre.y - 6};
-}
-
 } // namespace n640

@@ -2,11 +2,8 @@
 // Which picture and caption colour a skinned button shows, and the small state changes of
 // pressing and checking it. The Win32 buttons only draw what these rules choose.
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
-
-#include "ui/controls/Geometry.h"
 
 namespace n640 {
 
@@ -66,9 +63,5 @@ LookChoice ChooseIrrButtonLook(const IrrBtnState& s, bool pressed, bool enabled)
 // available at it, else the largest smaller one down to smallest that fits, else smallest (the
 // caption is then cut with an ellipsis). widthAt(h) is the caption's width in the font of height h.
 int FittingCaptionHeight(int preferred, int smallest, int available, const std::function<int(int)>& widthAt);
-
-// Where an irregular button's caption starts, from the centre of its box and the caption's length
-// in characters.
-Point IrrCaptionOrigin(Point centre, size_t length);
 
 } // namespace n640

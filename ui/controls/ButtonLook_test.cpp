@@ -100,11 +100,5 @@ TEST(BitmapBtnLook, CaptionFontShrinksOnlyAsFarAsNeeded) {
     EXPECT_EQ(FittingCaptionHeight(20, 20, 10, width), 20);  // nothing to shrink to
 }
 
-TEST(IrrButtonLook, CaptionStartsByLength) {
-    EXPECT_EQ(IrrCaptionOrigin({100, 50}, 6), (Point{100 - 18 + 5, 44}));  // 13 left of centre
-    EXPECT_EQ(IrrCaptionOrigin({100, 50}, 5), (Point{100 - 30 + 5, 44}));  // 25 left of centre
-    EXPECT_EQ(IrrCaptionOrigin({100, 50}, 0), (Point{105, 44}));
-}
-
 } // namespace
 } // namespace n640

@@ -1,8 +1,32 @@
 #include "ui/controls/IrrShape.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace n640 {
+
+namespace {
+
+struct Span {
+    double left;
+    double right;
+};
+
+// Where the horizontal line at y crosses the outline: its leftmost and rightmost crossing.
+Span SpanAt(const std::vector<Point>& corners, double y) {
+    Span span{0, 0};
+    bool found = false;
+    for (size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++) {
+        const Point a = corners[j], b = corners[i];
+        if (a.y == b.y || y < std::min(a.y, b.y) || y > std::max(a.y, b.y)) continue;
+        const double x = a.x + (y - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y);
+        span = found ? Span{std::min(span.left, x), std::max(span.right, x)} : Span{x, x};
+        found = true;
+    }
+    return span;
+}
+
+} // namespace
 
 CIrrShape::CIrrShape(std::vector<Point> corners) : corners_(std::move(corners)) {
     if (corners_.empty()) {
@@ -47,6 +71,21 @@ bool CIrrShape::Contains(Point page) const {
         }
     }
     return inside;
+}
+
+Point CIrrShape::CaptionOrigin(int textWidth, int textHeight) const {
+    const int top = box_.top + (box_.Height() - textHeight) / 2;
+    if (corners_.size() < 3) return {box_.left + (box_.Width() - textWidth) / 2, top};
+    // The caption's first and last rows, at their pixel centres, kept on the outline. A convex
+    // outline is narrowest over the band at one of these two rows on each side.
+    const auto onOutline = [&](double y) {
+        return std::clamp(y, static_cast<double>(box_.top), static_cast<double>(box_.bottom));
+    };
+    const Span first = SpanAt(corners_, onOutline(top + 0.5));
+    const Span last = SpanAt(corners_, onOutline(top + textHeight - 0.5));
+    const double left = std::max(first.left, last.left);
+    const double right = std::min(first.right, last.right);
+    return {static_cast<int>(std::floor((left + right - textWidth) / 2 + 0.5)), top};
 }
 
 } // namespace n640

@@ -26,6 +26,13 @@ public:
     // The same for a point in the button window's own coordinates.
     bool ContainsRelative(Point local) const { return Contains({local.x + box_.left, local.y + box_.top}); }
 
+    // Where a caption of the given size starts (its top left, page coordinates) so that it sits in
+    // the middle of the outline: vertically centred in the box, and horizontally centred in the
+    // width the outline leaves free over the caption's whole height. In a slanted cell that is the
+    // middle between the two slants where the text is, not the middle of the box. For convex
+    // outlines, as every irregular button's is.
+    Point CaptionOrigin(int textWidth, int textHeight) const;
+
 private:
     std::vector<Point> corners_;
     Rect box_;

@@ -156,7 +156,9 @@ void CIrrButton::Paint(HDC dc) {
     HGDIOBJ oldFont = SelectObject(mem, font.Get());
     SetBkMode(mem, TRANSPARENT);
     SetTextColor(mem, choice.text);
-    const Point at = IrrCaptionOrigin(shape_.Centre(), static_cast<size_t>(len));
+    SIZE extent{};
+    GetTextExtentPoint32W(mem, text, len, &extent);
+    const Point at = shape_.CaptionOrigin(extent.cx, extent.cy);
     TextOutW(mem, at.x - box.left, at.y - box.top, text, len);
     SelectObject(mem, oldFont);
     BitBlt(dc, 0, 0, box.Width(), box.Height(), mem, 0, 0, SRCCOPY);
