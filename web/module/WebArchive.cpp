@@ -43,6 +43,10 @@ ImportCheck WrongSize(size_t got, size_t expected) {
     return {ImportProblem::WrongSize, std::to_string(got) + " / " + std::to_string(expected)};
 }
 
+ImportCheck BadMacro(size_t record) {
+    return {ImportProblem::BadRecord, "record " + std::to_string(record) + " of Macro.cfg"};
+}
+
 } // namespace
 
 const std::array<ArchivedFile, 7> kArchivedFiles = {{
@@ -90,7 +94,9 @@ ImportCheck CheckArchive(std::span<const uint8_t> bytes) {
         const auto part = bytes.subspan(offset, f.size);
         offset += f.size;
         if (f.size == sizeof(ProfileImage) && Word(part, 0) != kProfileMagic) return {ImportProblem::BadRecord, std::string(f.name)};
-        if (f.size == kLibraryFileSize && FirstBadMacro(part) != 0) return {ImportProblem::BadRecord, std::string(f.name)};
+        if (f.size == kLibraryFileSize) {
+            if (const size_t bad = FirstBadMacro(part)) return BadMacro(bad);
+        }
     }
     return {};
 }
@@ -130,7 +136,7 @@ ImportCheck CheckMacroLibraryFile(std::span<const uint8_t> bytes) {
         if (HasArchiveMagic(bytes)) return {ImportProblem::ArchiveFile, {}};
         return WrongSize(bytes.size(), kLibraryFileSize);
     }
-    if (const size_t bad = FirstBadMacro(bytes)) return {ImportProblem::BadRecord, std::to_string(bad)};
+    if (const size_t bad = FirstBadMacro(bytes)) return BadMacro(bad);
     return {};
 }
 

@@ -30,7 +30,7 @@ constexpr size_t kArchiveHeaderSize = 16;
 size_t ArchiveSize();
 
 // What is wrong with a file offered for import. detail: "<size> / <expected size>" for WrongSize,
-// the file inside the archive (or the macro record's number) for BadRecord.
+// the file inside the archive ("Profile/Profile3.cfg", "record 13 of Macro.cfg") for BadRecord.
 enum class ImportProblem {
     None,
     Empty,          // no bytes at all
@@ -59,8 +59,7 @@ std::string_view ImportProblemName(ImportProblem problem);
 std::vector<std::vector<uint8_t>> SplitArchive(std::span<const uint8_t> bytes);
 
 // A Macro.cfg offered for import: exactly the library's size, and every record either free or
-// a stored macro. ProfileFile, ArchiveFile, WrongSize or BadRecord (detail: the record's number,
-// from 1) otherwise.
+// a stored macro. ProfileFile, ArchiveFile, WrongSize or BadRecord otherwise.
 ImportCheck CheckMacroLibraryFile(std::span<const uint8_t> bytes);
 
 } // namespace n640

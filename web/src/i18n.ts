@@ -18,6 +18,12 @@ export function t(key: PageText | TableKey, arg = ''): string {
   return pageText(key as PageText, current?.chinese ?? false, arg);
 }
 
+// The keys of the language table that the current language file leaves empty.
+export function missingTexts(): string[] {
+  const c = core;
+  return c ? c.languageKeys().filter((key) => c.text(key) === '') : [];
+}
+
 export function currentLanguage(): Language | undefined { return current; }
 
 const kSavedKey = 'n640-language';

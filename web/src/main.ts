@@ -11,13 +11,13 @@ import { SimulatedHid, simulatedMouseOf } from './sim-hid';
 import { defaultFiles, FileStore, kDataFiles } from './storage';
 import { exportAll, importAll } from './archive';
 import { el } from './dom';
-import { currentLanguage, startLanguageFile, t, takeLanguage, useLanguage } from './i18n';
+import { currentLanguage, missingTexts, startLanguageFile, t, takeLanguage, useLanguage } from './i18n';
 import { keepForOffline } from './offline';
 import { MacrosPage } from './pages/macros';
 
 declare global {
   // The plan of the last apply, for a look from the browser's console.
-  interface Window { n640LastPlan?: string }
+  interface Window { n640LastPlan?: string; n640MissingTexts?: () => string[] }
 }
 
 const base = new URL('.', document.baseURI).href;
@@ -424,6 +424,7 @@ async function start(): Promise<void> {
   else page.render();
   performance.mark('n640-interactive');
   keepForOffline();
+  window.n640MissingTexts = missingTexts;
   // The default files go into the storage once the page shows (all of them or none).
   if (store && data.seed.size > 0) await page.storeSeed(data.seed);
   await page.persistWritten();

@@ -65,7 +65,7 @@ const kTexts: Record<PageText, [string, string]> = {
   problem_other: ['This is no file of the N640 configuration (it does not begin with N640DATA).', '这不是 N640 配置文件（开头不是 N640DATA）。'],
   problem_version: ['This file was made by a newer version of this page.', '此文件由更新版本的页面生成。'],
   problem_size: ['The file is cut short or has bytes added (%s bytes).', '文件被截断或多出字节（%s 字节）。'],
-  problem_record: ['The file is damaged: %s holds a record of another kind.', '文件已损坏：%s 中的记录类型不对。'],
+  problem_record: ['The file is damaged: %s is of another kind.', '文件已损坏：%s 的类型不对。'],
   problem_unread: ['The imported files could not be read.', '无法读取导入的文件。'],
   eventsOf: ['Events of %s', '%s 的事件'],
   recordingHint: ['Recording: press keys, or the mouse buttons below.', '正在录制：请按键，或按下方的鼠标按键。'],

@@ -69,10 +69,11 @@ export class MacrosPage {
   }
 
   private assign(input: number): void {
+    const button = this.c.ws.label(input);
     const refusal = this.mp.assign(input);
     if (refusal === '-') this.c.say(t('nothingToAssign'), 'error');
     else if (refusal) this.c.say(refusal, 'error');
-    else this.c.say(t('assigned', this.c.ws.label(input)));
+    else this.c.say(t('assigned', button));
     void this.c.settle();
   }
 
@@ -126,7 +127,7 @@ export class MacrosPage {
 
   private events(s: MacroPageState): HTMLElement {
     const mp = this.mp;
-    const kinds = { press: `↓ ${t('pressed')}`, release: `↑ ${t('released')}`, delay: '⏱' };
+    const kinds = { press: `↓ ${t('pressed')}`, release: `↑ ${t('released')}`, delay: '⋯' };
     const list = el('select', { id: 'event-list', size: 12, onchange: () => this.act(() => mp.selectEvent(list.selectedIndex)) },
       ...s.events.map((e, i) => el('option', { className: e.kind, value: String(i), selected: i === s.eventSelection }, `${kinds[e.kind]} ${e.text}`)));
     const shown = entry(s.macros, s.shownMacro);
@@ -139,7 +140,12 @@ export class MacrosPage {
     const pads = el('div', { className: 'row pads', role: 'group' },
       ...kPads.map(([code, key]) => {
         const b = el('button', { className: 'pad secondary', id: `pad-${code}` }, t(key));
-        b.onpointerdown = (e) => { if (e.button === 0) this.act(() => mp.pad(code, true, Math.round(e.timeStamp) + 1)); };
+        // The page is drawn again after the release only, so that the release reaches this button.
+        b.onpointerdown = (e) => {
+          if (e.button !== 0) return;
+          b.setPointerCapture(e.pointerId);
+          mp.pad(code, true, Math.round(e.timeStamp) + 1);
+        };
         b.onpointerup = (e) => { if (e.button === 0) this.act(() => mp.pad(code, false, Math.round(e.timeStamp) + 1)); };
         // From the keyboard the pad is one click: a press and a release.
         b.onclick = (e) => { if (e.detail === 0) this.act(() => { mp.pad(code, true, Math.round(e.timeStamp) + 1); mp.pad(code, false, Math.round(e.timeStamp) + 2); }); };
