@@ -53,14 +53,15 @@ export async function downloaded(page, click, file) {
   return readBytes(file);
 }
 
-// Every file of the page's storage, by name.
+// Every file of the page's storage, by name, as the SHA-256 of its bytes.
 export async function storedFiles(page) {
   const files = await page.evaluate(async () => {
     const db = await new Promise((resolve) => { const r = indexedDB.open('n640', 1); r.onsuccess = () => resolve(r.result); });
     const store = db.transaction('files').objectStore('files');
     const [keys, values] = await Promise.all([store.getAllKeys(), store.getAll()].map((r) => new Promise((resolve) => { r.onsuccess = () => resolve(r.result); })));
     db.close();
-    return keys.map((k, i) => [k, Array.from(new Uint8Array(values[i]))]);
+    const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
+    return Promise.all(keys.map(async (k, i) => [k, hex(await crypto.subtle.digest('SHA-256', values[i]))]));
   });
-  return new Map(files.map(([k, v]) => [k, new Uint8Array(v)]));
+  return new Map(files);
 }

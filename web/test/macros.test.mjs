@@ -1,12 +1,13 @@
 // The macro page in headless Chromium, driven by roles and labels: what it records, stores and
 // sends is what the driver's files and n640ctl hold and send.
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launch, serve, simulatedPage } from './browser.mjs';
 import { ctl, macroLibrary, readBytes, tempDir, writeBytes } from './fixtures.mjs';
-import { apply, connect, downloaded, storedFile } from './helpers.mjs';
+import { apply, connect, downloaded, storedFile, storedFiles } from './helpers.mjs';
 
 let server;
 let dir;
@@ -79,7 +80,7 @@ describe('the macro page', () => {
 
     const profile = await downloaded(page, () => page.getByRole('button', { name: 'Export profile' }).click(), join(dir, 'burst.cfg'));
     const macros = await downloaded(page, () => page.getByRole('button', { name: 'Export macros' }).click(), join(dir, 'Macro.cfg'));
-    assert.deepEqual(macros, await storedFile(page, 'Macro.cfg'));
+    assert.equal((await storedFiles(page)).get('Macro.cfg'), createHash('sha256').update(macros).digest('hex'));
     assert.equal(profile.length, 22252);
     assert.match(ctl(dir, ['macros', 'list', '--macros', join(dir, 'Macro.cfg')]), /Burst/);
 
