@@ -2,7 +2,7 @@
 // the browser takes it, with an ETag so that a file the browser has is not sent again, and prints
 // the address. PORT 0 takes a free port.
 import { createServer } from 'node:http';
-import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { appendFileSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { extname, join, normalize, sep } from 'node:path';
 import { createHash } from 'node:crypto';
 import { gzipSync } from 'node:zlib';
@@ -28,6 +28,10 @@ for (const entry of readdirSync(root, { recursive: true })) {
   etags.set(file, `"${createHash('sha256').update(bytes).digest('hex').slice(0, 24)}"`);
 }
 
+// N640_SERVE_LOG=FILE: a line per answer, "status body-bytes path" (the benchmark counts them).
+const log = process.env.N640_SERVE_LOG;
+const answered = (status, bytes, path) => { if (log) appendFileSync(log, `${status} ${bytes} ${path}\n`); };
+
 const server = createServer((req, res) => {
   const path = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
   const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
@@ -38,6 +42,7 @@ const server = createServer((req, res) => {
   const etag = etags.get(file);
   if (etag && req.headers['if-none-match'] === etag) {
     res.writeHead(304, { etag, 'cache-control': 'no-cache' }).end();
+    answered(304, 0, path);
     return;
   }
   let body = readFileSync(file);
@@ -49,6 +54,7 @@ const server = createServer((req, res) => {
   }
   headers['content-length'] = body.length;
   res.writeHead(200, headers).end(req.method === 'HEAD' ? undefined : body);
+  answered(200, req.method === 'HEAD' ? 0 : body.length, path);
 });
 server.listen(Number(portText), '127.0.0.1', () => {
   console.log(`http://127.0.0.1:${server.address().port}/`);
