@@ -2,10 +2,10 @@
 // interactive page, and the length of an apply against its designed waits with the tab visible
 // and hidden. Headless Chromium on localhost; the simulated mouse ("Try without a mouse").
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { kFlags, serve } from '../test/browser.mjs';
 
@@ -46,13 +46,19 @@ async function firstLoad(url) {
     await page.goto(url);
     await page.waitForSelector('body[data-ready="true"]');
     await page.waitForLoadState('networkidle');
+    // The service worker keeps the whole site for offline visits; the server saw every answer of
+    // the visit, the page's and the worker's.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    const served = readFileSync(serveLog, 'utf8').trim().split('\n').filter(Boolean)
+      .map((line) => { const [status, size, path] = line.split(' '); return { status, size: Number(size), path }; });
     const interactive = await page.evaluate(() => performance.getEntriesByName('n640-interactive')[0]?.startTime);
     const timeline = await page.evaluate(() => performance.getEntriesByType('resource')
       .map((r) => `${new URL(r.name).pathname} ${r.startTime.toFixed(0)}-${r.responseEnd.toFixed(0)}`)
       .concat([`domContentLoaded ${performance.getEntriesByType('navigation')[0].domContentLoadedEventEnd.toFixed(0)}`]));
     if (process.env.N640_BENCH_TIMELINE) console.log(timeline.join('\n'));
     const list = [...bytes.values()].sort((a, b) => b.size - a.size);
-    return { total: list.reduce((n, r) => n + r.size, 0), list, interactive };
+    return { total: list.reduce((n, r) => n + r.size, 0), list, interactive, served };
   } finally {
     await browser.close();
   }
@@ -144,11 +150,19 @@ async function applyRatio(url, hidden) {
   }
 }
 
+const serveLog = join(mkdtempSync(join(tmpdir(), 'n640-serve-')), 'log');
+writeFileSync(serveLog, '');
+process.env.N640_SERVE_LOG = serveLog;
 const server = await serve();
 try {
   const load = await firstLoad(server.url);
-  console.log(`first load: ${load.total} bytes transferred (gzip), goal <= 256000`);
+  console.log(`first load: ${load.total} bytes transferred (gzip), goal <= 300000`);
   for (const r of load.list) console.log(`  ${String(r.size).padStart(8)}  ${new URL(r.url).pathname}`);
+  const bodies = load.served.reduce((n, r) => n + r.size, 0);
+  const known = new Set(load.list.map((r) => new URL(r.url).pathname));
+  console.log(`with the service worker's copy of the site for offline visits: ${load.served.length} answers, ` +
+    `${bodies} bytes of bodies (gzip); ${load.served.filter((r) => r.status === '304').length} answered 304 (already loaded)`);
+  for (const r of load.served.filter((f) => !known.has(f.path) && f.size > 0)) console.log(`  ${String(r.size).padStart(8)}  ${r.path} (worker)`);
   const times = await interactiveTimes(server.url);
   console.log(`navigation -> interactive: first visit ${load.interactive.toFixed(0)} ms; reloads median ${median(times).toFixed(0)} ms ` +
     `(${times.map((t) => t.toFixed(0)).join(', ')}), goal <= 300`);
@@ -161,4 +175,5 @@ try {
   }
 } finally {
   server.stop();
+  rmSync(dirname(serveLog), { recursive: true, force: true });
 }

@@ -27,7 +27,9 @@
 #include "macro/MacroLibrary.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "web/module/WebArchive.h"
 #include "web/module/WebFiles.h"
+#include "web/module/WebMacros.h"
 
 using emscripten::val;
 
@@ -382,7 +384,45 @@ public:
         return bytes;
     }
 
+    // The macro page, over this workspace's library and profiles; it lives as long as the workspace.
+    CWebMacroPage* MacroPage() {
+        if (!macroPage_) macroPage_ = std::make_unique<CWebMacroPage>(library_, store_, notifier_);
+        return macroPage_.get();
+    }
+    // Macro.cfg offered for import: "" when it replaced the library, otherwise "problem:detail".
+    std::string ImportMacros(const val& bytes) {
+        const auto data = FromJs(bytes);
+        const ImportCheck check = CheckMacroLibraryFile(data);
+        if (check.problem != ImportProblem::None) return ProblemText(check);
+        files_.WriteFlushed(library_.FilePath(), data.data(), data.size());
+        return Reload();
+    }
+    // Everything of the data directory as one file, and back.
+    val ExportAll() const {
+        return ToJs(BuildArchive([this](std::string_view name) { return files_.Get("/data/" + std::string(name)); }));
+    }
+    std::string ImportAll(const val& bytes) {
+        const auto data = FromJs(bytes);
+        const ImportCheck check = CheckArchive(data);
+        if (check.problem != ImportProblem::None) return ProblemText(check);
+        const auto parts = SplitArchive(data);
+        for (size_t i = 0; i < parts.size(); ++i)
+            files_.WriteFlushed("/data/" + std::string(kArchivedFiles[i].name), parts[i].data(), parts[i].size());
+        return Reload();
+    }
+
 private:
+    static std::string ProblemText(const ImportCheck& check) {
+        return std::string(ImportProblemName(check.problem)) + ":" + check.detail;
+    }
+    // After an import: the profiles and the library read again from the files.
+    std::string Reload() {
+        store_.LoadSlots();
+        const bool loaded = library_.LoadMacroLibrary();
+        if (macroPage_) macroPage_->Model().FillCategory(macroPage_->Model().Category());
+        return loaded ? "" : "unread:";
+    }
+
     ApplyTraceResult Trace(const ProfileImage& profile, const MacroAssignments& assignments, const int* unplugBefore) const {
         CSimulatedMouse mouse;
         CHookState hook;
@@ -401,6 +441,7 @@ private:
     CCountingClock clock_;
     CProfileStore store_;
     CMacroLibrary library_;
+    std::unique_ptr<CWebMacroPage> macroPage_;
 };
 
 // ---- Texts ------------------------------------------------------------------------------------
@@ -461,7 +502,11 @@ EMSCRIPTEN_BINDINGS(n640_core) {
         .function("linkReports", &CWebWorkspace::LinkReports)
         .function("saveAfterApply", &CWebWorkspace::SaveAfterApply)
         .function("importProfile", &CWebWorkspace::Import)
-        .function("exportProfile", &CWebWorkspace::Export);
+        .function("exportProfile", &CWebWorkspace::Export)
+        .function("macroPage", &CWebWorkspace::MacroPage, allow_raw_pointers())
+        .function("importMacros", &CWebWorkspace::ImportMacros)
+        .function("exportAll", &CWebWorkspace::ExportAll)
+        .function("importAll", &CWebWorkspace::ImportAll);
     function("commandChannel", &CommandChannel);
     function("mouseIds", &MouseIds);
     function("firmwareOfAnswer", &FirmwareOfAnswer);

@@ -50,6 +50,79 @@ export interface Workspace extends Deletable {
   saveAfterApply(): boolean;
   importProfile(bytes: Uint8Array): boolean;
   exportProfile(): Uint8Array | null;
+  // The macro page over this workspace; owned by it (never deleted by the page).
+  macroPage(): MacroPage;
+  // "" when the file was taken, otherwise "problem:detail" (see archive.ts).
+  importMacros(bytes: Uint8Array): string;
+  exportAll(): Uint8Array;
+  importAll(bytes: Uint8Array): string;
+}
+
+export interface MacroEvent {
+  kind: 'press' | 'release' | 'delay';
+  text: string;
+  value: number;
+}
+
+export interface MacroEditor {
+  keyOptionShown: boolean;
+  keyOptionTicked: boolean;
+  keyFieldShown: boolean;
+  keyFieldText: string;
+  keyOkShown: boolean;
+  delayOptionShown: boolean;
+  delayOptionTicked: boolean;
+  delayFieldShown: boolean;
+  delayFieldText: string;
+  delayOkShown: boolean;
+}
+
+export interface MacroPageState {
+  category: number;
+  categoryText: string;
+  categories: string[];
+  macros: { name: string; id: number }[];
+  macroSelection: number;
+  shownMacro: number;
+  events: MacroEvent[];
+  eventSelection: number;
+  repeatText: string;
+  noDelay: boolean;
+  recording: boolean;
+  recordedKeys: number;
+  editMode: number;
+  editor: MacroEditor;
+  recordCaption: string;
+  focus: '' | 'keyField' | 'delayField' | 'keyOk' | 'delayOk';
+}
+
+// The driver's macro page model; times are the browser's milliseconds.
+export interface MacroPage {
+  state(): MacroPageState;
+  chooseCategory(category: number): void;
+  selectMacro(index: number): void;
+  selectEvent(index: number): void;
+  newMacro(timeMs: number): void;
+  deleteMacro(): void;
+  // "" when renamed, "length" or "control" when the name was refused.
+  rename(index: number, name: string): string;
+  record(): void;
+  stopRecording(): void;
+  setNoDelay(on: boolean): void;
+  key(code: number, up: boolean, timeMs: number): void;
+  pad(pad: number, down: boolean, timeMs: number): void;
+  insert(): void;
+  keyOption(): void;
+  delayOption(): void;
+  change(): void;
+  deleteEvent(): void;
+  keyOk(): void;
+  delayOk(): void;
+  setDelayText(text: string): void;
+  setRepeatText(text: string): void;
+  checkRepeat(): boolean;
+  // "" when assigned; "-" when there was nothing to assign; otherwise the refusal's text.
+  assign(input: number): string;
 }
 
 export interface MouseIds {
@@ -71,6 +144,8 @@ export interface Core {
   applyFailureText(code: number): string;
   loadLanguage(bytes: Uint8Array, chinese: boolean): boolean;
   text(key: string): string;
+  languages(): { index: number; file: string; menuName: string; chinese: boolean }[];
+  languageKeys(): string[];
 }
 
 type CoreFactory = (options?: Record<string, unknown>) => Promise<Core>;

@@ -9,11 +9,15 @@ import { Pacer } from './pacer';
 import { parsePlan, play } from './player';
 import { SimulatedHid, simulatedMouseOf } from './sim-hid';
 import { defaultFiles, FileStore, kDataFiles } from './storage';
-import { pageText, type PageText } from './texts';
+import { exportAll, importAll } from './archive';
+import { el } from './dom';
+import { currentLanguage, missingTexts, startLanguageFile, t, takeLanguage, useLanguage } from './i18n';
+import { keepForOffline } from './offline';
+import { MacrosPage } from './pages/macros';
 
 declare global {
   // The plan of the last apply, for a look from the browser's console.
-  interface Window { n640LastPlan?: string }
+  interface Window { n640LastPlan?: string; n640MissingTexts?: () => string[] }
 }
 
 const base = new URL('.', document.baseURI).href;
@@ -23,7 +27,6 @@ const pacer = new Pacer(pacerMode === 'page' || pacerMode === 'worker' ? pacerMo
 interface State {
   core: Core;
   ws: Workspace;
-  chinese: boolean;
   store: FileStore | null;
   hid: HID | null;
   connection: Connection | null;
@@ -35,13 +38,6 @@ interface State {
   progress: number | null;
 }
 
-function el<K extends keyof HTMLElementTagNameMap>(tag: K, props: Partial<HTMLElementTagNameMap[K]> = {},
-  ...children: (Node | string)[]): HTMLElementTagNameMap[K] {
-  const e = Object.assign(document.createElement(tag), props);
-  e.append(...children);
-  return e;
-}
-
 
 async function fetchBytes(path: string): Promise<Uint8Array> {
   const response = await fetch(new URL(path, base));
@@ -49,11 +45,19 @@ async function fetchBytes(path: string): Promise<Uint8Array> {
   return new Uint8Array(await response.arrayBuffer());
 }
 
-class Page {
-  constructor(private readonly s: State) {}
+type Tab = 'main' | 'macros';
 
-  t(key: PageText, arg = ''): string { return pageText(key, this.s.chinese, arg); }
-  lang(key: string): string { return this.s.core.text(key); }
+class Page {
+  private tab: Tab = 'main';
+  private readonly macros: MacrosPage;
+
+  constructor(private readonly s: State) {
+    this.macros = new MacrosPage({
+      core: s.core, ws: s.ws, busy: () => s.busy,
+      say: (message, kind) => { s.message = message; s.messageKind = kind ?? 'info'; },
+      settle: async () => { this.showNotices(); this.render(); await this.persistWritten(); },
+    });
+  }
 
   say(message: string, kind: 'info' | 'error' = 'info'): void {
     this.s.message = message;
@@ -75,7 +79,7 @@ class Page {
       await this.s.store.write(files);
       return true;
     } catch (e) {
-      this.say(this.t('saveFailed', e instanceof Error ? e.message : String(e)), 'error');
+      this.say(t('saveFailed', e instanceof Error ? e.message : String(e)), 'error');
       return false;
     }
   }
@@ -85,7 +89,7 @@ class Page {
       await this.s.store?.write(seed);
     } catch (e) {
       this.s.store = null;
-      this.say(this.t('storageFailed', e instanceof Error ? e.message : String(e)), 'error');
+      this.say(t('storageFailed', e instanceof Error ? e.message : String(e)), 'error');
     }
   }
 
@@ -95,10 +99,10 @@ class Page {
     if (!device) return;
     const opened = await openMouse(this.s.core, device);
     if (!opened.ok) {
-      if (opened.reason === 'no-channel') this.say(this.t('noChannel'), 'error');
+      if (opened.reason === 'no-channel') this.say(t('noChannel'), 'error');
       else {
         const linux = /Linux/.test(navigator.userAgent) && !/Android|CrOS/.test(navigator.userAgent);
-        this.say(this.t('openFailed', opened.error) + (linux ? ' ' + this.t('udevHint') : ''), 'error');
+        this.say(t('openFailed', opened.error) + (linux ? ' ' + t('udevHint') : ''), 'error');
       }
       return;
     }
@@ -117,7 +121,7 @@ class Page {
       this.s.connection = null;
       this.s.firmware = null;
       // During an apply the apply itself says what happened.
-      if (!this.s.busy) this.say(this.t('unplugged'), 'error');
+      if (!this.s.busy) this.say(t('unplugged'), 'error');
       else this.render();
     });
     hid.addEventListener('connect', (e) => {
@@ -166,13 +170,15 @@ class Page {
   async onOk(): Promise<void> {
     const connection = this.s.connection;
     if (this.s.busy) return;
+    // As the driver's OK: the macro page's repeat count is brought into range and stored first.
+    this.macros.checkRepeat();
     if (!connection) {
-      this.say(this.t('connectFirst'), 'error');
+      this.say(t('connectFirst'), 'error');
       return;
     }
     this.s.busy = true;
     this.s.progress = 0;
-    this.s.message = this.lang('str_session_apply');
+    this.s.message = t('str_session_apply');
     this.s.messageKind = 'info';
     this.render();
     const plan = this.s.ws.plan();
@@ -189,14 +195,14 @@ class Page {
     if (result.ok) {
       this.s.ws.saveAfterApply();
       this.showNotices();
-      if (await this.persistWritten()) this.say(this.t('applied'));
+      if (await this.persistWritten()) this.say(t('applied'));
       return;
     }
     // What the driver says for the same failure: the core's run with the mouse gone at that report.
     const line = this.s.ws.resultIfUnplugged(result.sent);
     const code = /^result fail (\d+)$/.exec(line);
     const failure = code ? this.s.core.applyFailureText(Number(code[1])).trim() : result.error;
-    this.say(`${failure} ${this.t('applyFailed')}`, 'error');
+    this.say(`${failure} ${t('applyFailed')}`, 'error');
   }
 
   onImport(file: File): void {
@@ -226,18 +232,33 @@ class Page {
 
   private switching = false;
 
-  async switchLanguage(): Promise<void> {
-    // A click while the other language loads would switch to the same language again.
-    if (this.switching) return;
+  async switchLanguage(file: string): Promise<void> {
+    // A choice while another language loads waits for nothing: the later choice is taken again.
+    const language = this.s.core.languages().find((l) => l.file === file);
+    if (this.switching || !language) return;
     this.switching = true;
     try {
-      const chinese = !this.s.chinese;
-      await loadLanguage(this.s.core, chinese);
-      localStorage.setItem('n640-language', chinese ? 'sc' : 'en');
-      this.s.chinese = chinese;
+      await useLanguage(this.s.core, language, fetchBytes);
       this.render();
     } finally {
       this.switching = false;
+    }
+  }
+
+  showTab(tab: Tab): void {
+    if (this.tab === 'macros' && tab !== 'macros') this.macros.leave();
+    this.tab = tab;
+    this.render();
+  }
+
+  async onImportAll(file: File): Promise<void> {
+    if (this.s.busy) return;
+    const refusal = await importAll(this.s.ws, file);
+    this.showNotices();
+    if (refusal) this.say(refusal, 'error');
+    else {
+      this.say(t('allImported'));
+      await this.persistWritten();
     }
   }
 
@@ -251,27 +272,33 @@ class Page {
   render(): void {
     const { s } = this;
     const { core, ws } = s;
-    document.documentElement.lang = s.chinese ? 'zh-CN' : 'en';
-    document.title = this.t('title');
+    document.title = t('title');
     const root = document.getElementById('app') as HTMLDivElement;
+    // Drawing anew keeps the keyboard focus where it was.
+    const focused = document.activeElement instanceof HTMLElement && document.activeElement.id ? document.activeElement.id : '';
 
     const status = s.connection
-      ? this.t('connected', s.simulated ? this.t('simulated') : s.connection.device.productName)
-      : this.t('notConnected');
+      ? t('connected', s.simulated ? t('simulated') : s.connection.device.productName)
+      : t('notConnected');
+    const allInput = el('input', { type: 'file', id: 'import-all-file', hidden: true });
+    allInput.onchange = () => { const f = allInput.files?.[0]; if (f) void this.onImportAll(f); allInput.value = ''; };
     const header = el('header', {},
-      el('div', { className: 'brand' }, el('span', { className: 'logo' }, 'N640'), el('span', {}, this.t('title'))),
-      el('button', { className: 'link', id: 'language', onclick: () => void this.switchLanguage() }, this.t('language')));
+      el('div', { className: 'brand' }, el('span', { className: 'logo' }, 'N640'), el('span', {}, t('title'))),
+      el('div', { className: 'tools' },
+        el('button', { className: 'link', id: 'import-all', disabled: s.busy, onclick: () => allInput.click() }, t('importAll')),
+        el('button', { className: 'link', id: 'export-all', onclick: () => exportAll(ws) }, t('exportAll')),
+        allInput, this.languageMenu()));
 
     const mouse = el('section', { className: 'mouse' },
       el('div', { className: `dot ${s.connection ? 'on' : ''}` }),
       el('div', { className: 'status', id: 'status' }, status),
       el('div', { className: 'firmware', id: 'firmware' },
-        s.firmware !== null ? `${this.lang('str_firmware_version')}: ${s.firmware}` : ''),
+        s.firmware !== null ? `${t('str_firmware_version')}: ${s.firmware}` : ''),
       el('div', { className: 'grow' }));
     if (!s.connection) {
       mouse.append(
-        el('button', { id: 'connect', disabled: !s.hid, onclick: () => void this.onConnect() }, this.t('connect')),
-        el('button', { id: 'try-sim', className: 'secondary', onclick: () => void this.onTrySimulated() }, this.t('trySim')));
+        el('button', { id: 'connect', disabled: !s.hid, onclick: () => void this.onConnect() }, t('connect')),
+        el('button', { id: 'try-sim', className: 'secondary', onclick: () => void this.onTrySimulated() }, t('trySim')));
     }
 
     const profiles = el('nav', { className: 'profiles' });
@@ -279,7 +306,7 @@ class Page {
       profiles.append(el('button', {
         className: slot === ws.activeSlot() ? 'profile active' : 'profile',
         onclick: () => void this.onSlot(slot),
-      }, this.lang(`str_profile${slot + 1}`)));
+      }, t(`str_profile${slot + 1}`)));
     }
 
     const dpi = el('div', { className: 'chips', id: 'dpi' });
@@ -295,7 +322,7 @@ class Page {
     const rates = el('div', { className: 'chips', id: 'rate' });
     for (const rate of core.reportRates()) {
       const b = el('button', { className: ws.reportRate() === rate ? 'chip on' : 'chip', onclick: () => this.onRate(rate) },
-        this.t('reportsPerSecond', String(rate)));
+        t('reportsPerSecond', String(rate)));
       b.dataset.rate = String(rate);
       b.setAttribute('aria-pressed', String(ws.reportRate() === rate));
       rates.append(b);
@@ -308,30 +335,46 @@ class Page {
     progress.style.setProperty('--done', `${s.progress ?? 0}%`);
 
     const main = el('main', {},
-      el('section', { className: 'card' }, el('h2', {}, this.lang('str_dpi_setting')), levels, dpi),
-      el('section', { className: 'card' }, el('h2', {}, this.lang('str_usbrate')), rates));
+      el('section', { className: 'card' }, el('h2', {}, t('str_dpi_setting')), levels, dpi),
+      el('section', { className: 'card' }, el('h2', {}, t('str_usbrate')), rates));
     // The simulated mouse's memory, as n640ctl's "sim show" prints it.
     const simMouse = s.connection ? simulatedMouseOf(s.connection.device) : undefined;
     if (simMouse) {
-      main.append(el('details', { className: 'card memory' }, el('summary', {}, this.t('simMemory')),
+      main.append(el('details', { className: 'card memory' }, el('summary', {}, t('simMemory')),
         el('pre', { id: 'sim-memory' }, simMouse.describe())));
     }
 
     const footer = el('footer', {},
-      el('button', { className: 'secondary', id: 'import', onclick: () => fileInput.click() }, this.lang('str_importFile')),
-      el('button', { className: 'secondary', id: 'export', onclick: () => this.onExport() }, this.lang('str_exportFile')),
+      el('button', { className: 'secondary', id: 'import', onclick: () => fileInput.click() }, t('str_importFile')),
+      el('button', { className: 'secondary', id: 'export', onclick: () => this.onExport() }, t('str_exportFile')),
       fileInput,
       el('div', { className: 'grow' }, progress,
         el('div', { className: `message ${s.messageKind}`, id: 'message', role: 'status' }, s.message)),
-      el('button', { className: 'ok', id: 'ok', disabled: s.busy, onclick: () => void this.onOk() }, this.lang('str_ok')));
+      el('button', { className: 'ok', id: 'ok', disabled: s.busy, onclick: () => void this.onOk() }, t('str_ok')));
 
-    root.replaceChildren(header, mouse, profiles, main, footer);
+    const tabs = el('nav', { className: 'tabs', role: 'tablist' },
+      ...(['main', 'macros'] as const).map((tab) => {
+        const b = el('button', { className: tab === this.tab ? 'tab active' : 'tab', id: `tab-${tab}`, role: 'tab',
+          onclick: () => this.showTab(tab) }, t(tab === 'main' ? 'str_main' : 'str_macro_manager'));
+        b.setAttribute('aria-selected', String(tab === this.tab));
+        return b;
+      }));
+    tabs.setAttribute('aria-label', t('pages'));
+    const content = this.tab === 'macros' ? el('main', {}, this.macros.render()) : main;
+
+    root.replaceChildren(header, mouse, profiles, tabs, content, footer);
+    if (focused && document.activeElement === document.body) document.getElementById(focused)?.focus();
     document.body.dataset.ready = 'true';
   }
-}
 
-async function loadLanguage(core: Core, chinese: boolean): Promise<void> {
-  core.loadLanguage(await fetchBytes(chinese ? 'lang/sc.xml' : 'lang/en.xml'), chinese);
+  // The twelve languages, named as the driver's language menu names them.
+  languageMenu(): HTMLElement {
+    const chosen = currentLanguage()?.file;
+    const menu = el('select', { id: 'language', onchange: () => void this.switchLanguage(menu.value) },
+      ...this.s.core.languages().map((l) => el('option', { value: l.file, selected: l.file === chosen }, l.menuName)));
+    menu.setAttribute('aria-label', t('language'));
+    return menu;
+  }
 }
 
 // The data files: from the browser's storage, seeded from the default files on first use.
@@ -361,26 +404,27 @@ async function readDataFiles(): Promise<{ files: Map<string, Uint8Array>; seed: 
 }
 
 async function start(): Promise<void> {
-  const saved = localStorage.getItem('n640-language');
-  const chinese = saved ? saved === 'sc' : navigator.language.toLowerCase().startsWith('zh');
+  const file = startLanguageFile();
   // The module, the texts and the files load side by side.
-  const [core, language, data] = await Promise.all([
-    loadCore(base), fetchBytes(chinese ? 'lang/sc.xml' : 'lang/en.xml'), readDataFiles()]);
-  core.loadLanguage(language, chinese);
-  const ws = new core.Workspace(chinese);
+  const [core, languageBytes, data] = await Promise.all([loadCore(base), fetchBytes(`lang/${file}`), readDataFiles()]);
+  const language = core.languages().find((l) => l.file === file) ?? core.languages()[1];
+  takeLanguage(core, language, languageBytes, false);
+  const ws = new core.Workspace(language.chinese);
   for (const [name, bytes] of data.files) ws.putFile(name, bytes);
   ws.load();
   const { store, problem } = data;
   const hid = window.isSecureContext ? browserHid() ?? null : null;
   const page = new Page({
-    core, ws, chinese, store, hid, connection: null, simulated: false, firmware: null, busy: false,
+    core, ws, store, hid, connection: null, simulated: false, firmware: null, busy: false,
     message: '', messageKind: 'info', progress: null,
   });
-  if (problem) page.say(page.t('storageFailed', problem), 'error');
-  else if (!window.isSecureContext) page.say(page.t('insecure'), 'error');
-  else if (!hid) page.say(page.t('noHid'), 'error');
+  if (problem) page.say(t('storageFailed', problem), 'error');
+  else if (!window.isSecureContext) page.say(t('insecure'), 'error');
+  else if (!hid) page.say(t('noHid'), 'error');
   else page.render();
   performance.mark('n640-interactive');
+  keepForOffline();
+  window.n640MissingTexts = missingTexts;
   // The default files go into the storage once the page shows (all of them or none).
   if (store && data.seed.size > 0) await page.storeSeed(data.seed);
   await page.persistWritten();

@@ -25,12 +25,13 @@ export function serve() {
   });
 }
 
-// A browser with a fresh profile; close() also removes the profile.
-export async function launch(extraFlags = []) {
+// A browser with a fresh profile; close() also removes the profile. options: more of the
+// context's options (a locale, …).
+export async function launch(extraFlags = [], options = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'n640-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium', headless: true, args: [...kFlags, ...extraFlags], acceptDownloads: true,
-    viewport: { width: 960, height: 760 },
+    viewport: { width: 960, height: 760 }, ...options,
   });
   return {
     context,

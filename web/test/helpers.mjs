@@ -1,0 +1,67 @@
+// Steps the page's browser tests share: the page's storage seen from the test, connecting the
+// simulated mouse, applying, and files the page offers for download.
+import { readBytes } from './fixtures.mjs';
+
+// Puts files into the page's storage (as a previous session would have left them) and reloads.
+export async function seedStorage(page, files) {
+  await page.evaluate(async (entries) => {
+    const db = await new Promise((resolve, reject) => {
+      const r = indexedDB.open('n640', 1);
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+    await new Promise((resolve, reject) => {
+      const tx = db.transaction('files', 'readwrite');
+      for (const [name, bytes] of entries) tx.objectStore('files').put(new Uint8Array(bytes).buffer, name);
+      tx.oncomplete = resolve;
+      tx.onerror = () => reject(tx.error);
+    });
+    db.close();
+  }, files.map(([name, bytes]) => [name, Array.from(bytes)]));
+  await page.reload();
+  await page.waitForSelector('body[data-ready="true"]');
+}
+
+export async function storedFile(page, name) {
+  return new Uint8Array(await page.evaluate(async (key) => {
+    const db = await new Promise((resolve) => { const r = indexedDB.open('n640', 1); r.onsuccess = () => resolve(r.result); });
+    const value = await new Promise((resolve) => {
+      const r = db.transaction('files').objectStore('files').get(key);
+      r.onsuccess = () => resolve(r.result);
+    });
+    db.close();
+    return Array.from(new Uint8Array(value));
+  }, name));
+}
+
+export async function connect(page) {
+  await page.click('#connect');
+  await page.waitForSelector('#firmware:not(:empty)');
+}
+
+export async function apply(page) {
+  await page.click('#ok');
+  await page.waitForFunction(() => document.querySelector('#ok')?.disabled === false &&
+    document.querySelector('#message')?.textContent !== '');
+  return page.textContent('#message');
+}
+
+// Clicks what starts a download and saves the file; returns its bytes.
+export async function downloaded(page, click, file) {
+  const [download] = await Promise.all([page.waitForEvent('download'), click()]);
+  await download.saveAs(file);
+  return readBytes(file);
+}
+
+// Every file of the page's storage, by name, as the SHA-256 of its bytes.
+export async function storedFiles(page) {
+  const files = await page.evaluate(async () => {
+    const db = await new Promise((resolve) => { const r = indexedDB.open('n640', 1); r.onsuccess = () => resolve(r.result); });
+    const store = db.transaction('files').objectStore('files');
+    const [keys, values] = await Promise.all([store.getAllKeys(), store.getAll()].map((r) => new Promise((resolve) => { r.onsuccess = () => resolve(r.result); })));
+    db.close();
+    const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
+    return Promise.all(keys.map(async (k, i) => [k, hex(await crypto.subtle.digest('SHA-256', values[i]))]));
+  });
+  return new Map(files);
+}
