@@ -15,7 +15,7 @@ mkdirSync(out, { recursive: true });
 const common = { bundle: true, format: 'esm', target: 'chrome100', minify: true, legalComments: 'none', logLevel: 'warning' };
 await build({ ...common, entryPoints: [join(here, 'src/main.ts')], outfile: join(out, 'app.js') });
 await build({ ...common, entryPoints: [join(here, 'src/sim-inject.ts')], outfile: join(out, 'sim-inject.js'), format: 'iife' });
-for (const f of ['index.html', 'style.css']) cpSync(join(here, f), join(out, f));
+for (const f of ['index.html', 'style.css', 'pages.css']) cpSync(join(here, f), join(out, f));
 for (const f of ['n640core.js', 'n640core.wasm']) cpSync(join(webBuild, 'module', f), join(out, f));
 mkdirSync(join(out, 'lang'));
 for (const f of ['en.xml', 'sc.xml']) cpSync(join(root, 'assets/Language', f), join(out, 'lang', f));

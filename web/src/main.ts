@@ -10,6 +10,14 @@ import { parsePlan, play } from './player';
 import { SimulatedHid, simulatedMouseOf } from './sim-hid';
 import { defaultFiles, FileStore, kDataFiles } from './storage';
 import { pageText, type PageText } from './texts';
+import { ButtonsPage } from './pages/buttons';
+import { LightingPage } from './pages/lighting';
+import type { EditableWorkspace, PageHost, PagesCore, PageView } from './pages/model';
+import { textOf } from './pages/texts';
+
+// The pages under the profiles, as tabs.
+const kTabs = [['main', 'str_main'], ['buttons', 'str_mouse_key'], ['lighting', 'str_led_title']] as const;
+type Tab = (typeof kTabs)[number][0];
 
 declare global {
   // The plan of the last apply, for a look from the browser's console.
@@ -33,6 +41,7 @@ interface State {
   message: string;
   messageKind: 'info' | 'error';
   progress: number | null;
+  tab: Tab;
 }
 
 function el<K extends keyof HTMLElementTagNameMap>(tag: K, props: Partial<HTMLElementTagNameMap[K]> = {},
@@ -50,7 +59,20 @@ async function fetchBytes(path: string): Promise<Uint8Array> {
 }
 
 class Page {
-  constructor(private readonly s: State) {}
+  private readonly pages: Record<Exclude<Tab, 'main'>, PageView>;
+
+  constructor(private readonly s: State) {
+    const host: PageHost = {
+      core: s.core as Core & PagesCore,
+      ws: s.ws as EditableWorkspace,
+      get chinese() { return s.chinese; },
+      get busy() { return s.busy; },
+      text: (key, ...args) => textOf(s.core, s.chinese, key, ...args),
+      say: (message, kind) => this.say(message, kind),
+      render: () => this.render(),
+    };
+    this.pages = { buttons: new ButtonsPage(host), lighting: new LightingPage(host) };
+  }
 
   t(key: PageText, arg = ''): string { return pageText(key, this.s.chinese, arg); }
   lang(key: string): string { return this.s.core.text(key); }
@@ -243,9 +265,39 @@ class Page {
 
   // ---- The view
 
+  // The page tabs: arrow keys move between them, as between the tabs of any tab list.
+  tabs(): HTMLElement {
+    const nav = el('nav', { className: 'tabs pages', role: 'tablist' });
+    kTabs.forEach(([tab, key], index) => {
+      const selected = this.s.tab === tab;
+      const b = el('button', { id: `tab-${tab}`, role: 'tab', className: selected ? 'tab on' : 'tab', tabIndex: selected ? 0 : -1,
+        onclick: () => this.onTab(tab) }, this.lang(key));
+      b.setAttribute('aria-selected', String(selected));
+      b.setAttribute('aria-controls', 'page');
+      b.addEventListener('keydown', (e) => {
+        const step = e.key === 'ArrowRight' ? 1 : e.key === 'ArrowLeft' ? -1 : 0;
+        if (step === 0) return;
+        e.preventDefault();
+        const next = kTabs[(index + step + kTabs.length) % kTabs.length]?.[0] ?? 'main';
+        this.onTab(next);
+        document.getElementById(`tab-${next}`)?.focus();
+      });
+      nav.append(b);
+    });
+    return nav;
+  }
+
+  onTab(tab: Tab): void {
+    this.s.tab = tab;
+    this.render();
+  }
+
   renderProgress(): void {
     const bar = document.getElementById('progress');
-    if (bar) bar.style.setProperty('--done', `${this.s.progress ?? 0}%`);
+    if (bar) {
+      bar.style.setProperty('--done', `${this.s.progress ?? 0}%`);
+      bar.setAttribute('aria-valuenow', String(this.s.progress ?? 0));
+    }
   }
 
   render(): void {
@@ -276,15 +328,18 @@ class Page {
 
     const profiles = el('nav', { className: 'profiles' });
     for (let slot = 0; slot < 5; ++slot) {
-      profiles.append(el('button', {
+      const b = el('button', {
+        id: `profile-${slot + 1}`,
         className: slot === ws.activeSlot() ? 'profile active' : 'profile',
         onclick: () => void this.onSlot(slot),
-      }, this.lang(`str_profile${slot + 1}`)));
+      }, this.lang(`str_profile${slot + 1}`));
+      if (slot === ws.activeSlot()) b.setAttribute('aria-current', 'true');
+      profiles.append(b);
     }
 
     const dpi = el('div', { className: 'chips', id: 'dpi' });
     core.dpiValues().forEach((value, index) => {
-      const b = el('button', { className: ws.isDpiSelected(index) ? 'chip on' : 'chip', onclick: () => this.onDpi(index) }, String(value));
+      const b = el('button', { id: `dpi-${value}`, className: ws.isDpiSelected(index) ? 'chip on' : 'chip', onclick: () => this.onDpi(index) }, String(value));
       b.dataset.dpi = String(value);
       b.setAttribute('aria-pressed', String(ws.isDpiSelected(index)));
       dpi.append(b);
@@ -294,7 +349,7 @@ class Page {
 
     const rates = el('div', { className: 'chips', id: 'rate' });
     for (const rate of core.reportRates()) {
-      const b = el('button', { className: ws.reportRate() === rate ? 'chip on' : 'chip', onclick: () => this.onRate(rate) },
+      const b = el('button', { id: `rate-${rate}`, className: ws.reportRate() === rate ? 'chip on' : 'chip', onclick: () => this.onRate(rate) },
         this.t('reportsPerSecond', String(rate)));
       b.dataset.rate = String(rate);
       b.setAttribute('aria-pressed', String(ws.reportRate() === rate));
@@ -304,15 +359,27 @@ class Page {
     const fileInput = el('input', { type: 'file', accept: '.cfg', id: 'import-file', hidden: true });
     fileInput.onchange = () => { const f = fileInput.files?.[0]; if (f) this.onImport(f); fileInput.value = ''; };
 
-    const progress = el('div', { className: 'progress', id: 'progress', hidden: s.progress === null });
+    const progress = el('div', { className: 'progress', id: 'progress', hidden: s.progress === null, role: 'progressbar' });
+    progress.setAttribute('aria-label', this.lang('str_session_apply'));
     progress.style.setProperty('--done', `${s.progress ?? 0}%`);
 
-    const main = el('main', {},
-      el('section', { className: 'card' }, el('h2', {}, this.lang('str_dpi_setting')), levels, dpi),
-      el('section', { className: 'card' }, el('h2', {}, this.lang('str_usbrate')), rates));
+    dpi.setAttribute('role', 'group');
+    dpi.setAttribute('aria-labelledby', 'dpi-title');
+    rates.setAttribute('role', 'group');
+    rates.setAttribute('aria-labelledby', 'rate-title');
+    const tabs = this.tabs();
+    const view = s.tab === 'main' ? null : this.pages[s.tab];
+    const main = el('main', { id: 'page', role: 'tabpanel' });
+    main.setAttribute('aria-labelledby', `tab-${s.tab}`);
+    if (view) main.append(view.element());
+    else {
+      main.append(
+        el('section', { className: 'card' }, el('h2', { id: 'dpi-title' }, this.lang('str_dpi_setting')), levels, dpi),
+        el('section', { className: 'card' }, el('h2', { id: 'rate-title' }, this.lang('str_usbrate')), rates));
+    }
     // The simulated mouse's memory, as n640ctl's "sim show" prints it.
     const simMouse = s.connection ? simulatedMouseOf(s.connection.device) : undefined;
-    if (simMouse) {
+    if (simMouse && !view) {
       main.append(el('details', { className: 'card memory' }, el('summary', {}, this.t('simMemory')),
         el('pre', { id: 'sim-memory' }, simMouse.describe())));
     }
@@ -325,7 +392,11 @@ class Page {
         el('div', { className: `message ${s.messageKind}`, id: 'message', role: 'status' }, s.message)),
       el('button', { className: 'ok', id: 'ok', disabled: s.busy, onclick: () => void this.onOk() }, this.lang('str_ok')));
 
-    root.replaceChildren(header, mouse, profiles, main, footer);
+    // The focused control keeps the focus across the new view (controls are found by id).
+    const focused = document.activeElement?.id;
+    root.replaceChildren(header, mouse, profiles, tabs, main, footer);
+    view?.afterRender?.();
+    if (focused && document.activeElement?.id !== focused) document.getElementById(focused)?.focus();
     document.body.dataset.ready = 'true';
   }
 }
@@ -374,7 +445,7 @@ async function start(): Promise<void> {
   const hid = window.isSecureContext ? browserHid() ?? null : null;
   const page = new Page({
     core, ws, chinese, store, hid, connection: null, simulated: false, firmware: null, busy: false,
-    message: '', messageKind: 'info', progress: null,
+    message: '', messageKind: 'info', progress: null, tab: 'main',
   });
   if (problem) page.say(page.t('storageFailed', problem), 'error');
   else if (!window.isSecureContext) page.say(page.t('insecure'), 'error');
