@@ -16,6 +16,7 @@
 #include "functions/FunctionModel.h"
 #include "functions/HookState.h"
 #include "functions/KeyNames.h"
+#include "i18n/LanguageTable.h"
 #include "i18n/UiLanguage.h"
 #include "macro/MacroLibrary.h"
 #include "platform/Clock.h"

@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launch, serve, simulatedPage } from './browser.mjs';
 import { ctl, kMacroIds, macroLibrary, makeProfile, readBytes, tempDir, writeBytes } from './fixtures.mjs';
+import { apply, connect, exportProfile, seedStorage, storedFile } from './page-actions.mjs';
 
 let server;
 let browser;
@@ -25,56 +26,6 @@ after(async () => {
   server?.stop();
   rmSync(dir, { recursive: true, force: true });
 });
-
-// Puts files into the page's storage (as a previous session would have left them) and reloads.
-async function seedStorage(page, files) {
-  await page.evaluate(async (entries) => {
-    const db = await new Promise((resolve, reject) => {
-      const r = indexedDB.open('n640', 1);
-      r.onsuccess = () => resolve(r.result);
-      r.onerror = () => reject(r.error);
-    });
-    await new Promise((resolve, reject) => {
-      const tx = db.transaction('files', 'readwrite');
-      for (const [name, bytes] of entries) tx.objectStore('files').put(new Uint8Array(bytes).buffer, name);
-      tx.oncomplete = resolve;
-      tx.onerror = () => reject(tx.error);
-    });
-    db.close();
-  }, files.map(([name, bytes]) => [name, Array.from(bytes)]));
-  await page.reload();
-  await page.waitForSelector('body[data-ready="true"]');
-}
-
-async function storedFile(page, name) {
-  return new Uint8Array(await page.evaluate(async (key) => {
-    const db = await new Promise((resolve) => { const r = indexedDB.open('n640', 1); r.onsuccess = () => resolve(r.result); });
-    const value = await new Promise((resolve) => {
-      const r = db.transaction('files').objectStore('files').get(key);
-      r.onsuccess = () => resolve(r.result);
-    });
-    db.close();
-    return Array.from(new Uint8Array(value));
-  }, name));
-}
-
-async function connect(page) {
-  await page.click('#connect');
-  await page.waitForSelector('#firmware:not(:empty)');
-}
-
-async function apply(page) {
-  await page.click('#ok');
-  await page.waitForFunction(() => document.querySelector('#ok')?.disabled === false &&
-    document.querySelector('#message')?.textContent !== '');
-  return page.textContent('#message');
-}
-
-async function exportProfile(page, file) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#export')]);
-  await download.saveAs(file);
-  return readBytes(file);
-}
 
 async function importProfile(page, file) {
   await page.setInputFiles('#import-file', file);

@@ -89,6 +89,8 @@ export class ButtonsPage implements PageView {
       el('span', { className: 'function' }, info.label));
       if (info.changed) button.append(el('span', { className: 'visually-hidden' }, ` (${host.text('changed')})`));
       if (info.software) button.append(el('span', { className: 'note' }, host.text('windowsOnlyShort')));
+      button.setAttribute('aria-label', `${String(i + 1)} ${this.inputName(i)}: ${info.label}` +
+        (info.changed ? ` (${host.text('changed')})` : '') + (info.software ? ` — ${host.text('windowsOnlyShort')}` : ''));
       list.append(el('li', {}, button));
     });
     const picture = mousePicture({

@@ -36,6 +36,9 @@ export function mousePicture(options: MousePictureOptions): SVGSVGElement {
       svg('path', { class: 'strip', d: 'M34 236 C56 272 144 272 166 236', fill: 'none' }));
     root.append(light);
   }
+  // The numbers belong to the picture of the inputs, not to the preview of the light.
+  if (!options.onInput) return root;
+  const onInput = options.onInput;
   kSpots.forEach(([x, y], input) => {
     const spot = svg('g', { class: 'spot', 'data-input': input });
     if (options.highlighted === input) spot.classList.add('on');
@@ -44,10 +47,7 @@ export function mousePicture(options: MousePictureOptions): SVGSVGElement {
     const number = svg('text', { x, y: y + 4.5, 'text-anchor': 'middle' });
     number.textContent = String(input + 1);
     spot.append(number);
-    if (options.onInput) {
-      const onInput = options.onInput;
-      spot.addEventListener('click', () => onInput(input));
-    }
+    spot.addEventListener('click', () => onInput(input));
     root.append(spot);
   });
   return root;

@@ -1,0 +1,63 @@
+// What the browser tests do with the page besides clicking: its storage, connecting the simulated
+// mouse, applying, and a profile out through the export button.
+import { readBytes } from './fixtures.mjs';
+
+// Puts files into the page's storage (as a previous session would have left them) and reloads.
+export async function seedStorage(page, files) {
+  await page.evaluate(async (entries) => {
+    const db = await new Promise((resolve, reject) => {
+      const r = indexedDB.open('n640', 1);
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+    await new Promise((resolve, reject) => {
+      const tx = db.transaction('files', 'readwrite');
+      for (const [name, bytes] of entries) tx.objectStore('files').put(new Uint8Array(bytes).buffer, name);
+      tx.oncomplete = resolve;
+      tx.onerror = () => reject(tx.error);
+    });
+    db.close();
+  }, files.map(([name, bytes]) => [name, Array.from(bytes)]));
+  await page.reload();
+  await page.waitForSelector('body[data-ready="true"]');
+}
+
+export async function storedFile(page, name) {
+  return new Uint8Array(await page.evaluate(async (key) => {
+    const db = await new Promise((resolve) => { const r = indexedDB.open('n640', 1); r.onsuccess = () => resolve(r.result); });
+    const value = await new Promise((resolve) => {
+      const r = db.transaction('files').objectStore('files').get(key);
+      r.onsuccess = () => resolve(r.result);
+    });
+    db.close();
+    return Array.from(new Uint8Array(value));
+  }, name));
+}
+
+export async function connect(page) {
+  await page.click('#connect');
+  await page.waitForSelector('#firmware:not(:empty)');
+}
+
+// Waits for the end of an apply started by the page's OK; returns the page's message.
+export async function applied(page) {
+  await page.waitForFunction(() => document.querySelector('#ok')?.disabled === false &&
+    document.querySelector('#message')?.textContent !== '');
+  return page.textContent('#message');
+}
+
+export async function apply(page) {
+  await page.click('#ok');
+  return applied(page);
+}
+
+export async function exportProfile(page, file) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#export')]);
+  await download.saveAs(file);
+  return readBytes(file);
+}
+
+// The simulated mouse's memory as its state file holds it.
+export async function simulatedMemory(page) {
+  return new Uint8Array(await page.evaluate(async () => Array.from((await window.n640Sim).device.mouse.stateFile())));
+}
