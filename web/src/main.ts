@@ -395,8 +395,8 @@ class Page {
     // The focused control keeps the focus across the new view (controls are found by id).
     const focused = document.activeElement?.id;
     root.replaceChildren(header, mouse, profiles, tabs, main, footer);
-    view?.afterRender?.();
-    if (focused && document.activeElement?.id !== focused) document.getElementById(focused)?.focus();
+    if (focused) document.getElementById(focused)?.focus();
+    view?.afterRender?.(focused);
     document.body.dataset.ready = 'true';
   }
 }

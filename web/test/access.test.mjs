@@ -84,10 +84,11 @@ describe('keyboard and screen reader', () => {
     const base = join(dir, 'base.cfg');
     await exportProfile(page, base);
 
-    await tabTo(page, 'button', '500');
+    // The default profile has seven levels, the most: 4000 leaves them.
+    await tabTo(page, 'button', '4000');
     await page.keyboard.press('Enter');
-    assert.equal(await page.getByRole('button', { name: '500', exact: true }).getAttribute('aria-pressed'), 'true');
-    assert.deepEqual(await focused(page), { role: 'button', name: '500' });
+    assert.equal(await page.getByRole('button', { name: '4000', exact: true }).getAttribute('aria-pressed'), 'false');
+    assert.deepEqual(await focused(page), { role: 'button', name: '4000' });
 
     await tabTo(page, 'tab', 'Main settings');
     await page.keyboard.press('ArrowRight');
@@ -113,7 +114,7 @@ describe('keyboard and screen reader', () => {
     const expected = join(dir, 'expected.cfg');
     ctl(dir, ['set', base, 'button', 'right', 'Play/Pause']);
     const shown = ctl(dir, ['show', base]).match(/^dpi levels: (.*)$/m)[1].split(',');
-    ctl(dir, ['set', base, 'dpi', [...shown, '500'].sort((a, b) => a - b).join(',')]);
+    ctl(dir, ['set', base, 'dpi', shown.filter((v) => v !== '4000').join(',')]);
     assert.deepEqual(await exportProfile(page, expected), readBytes(base));
     await page.close();
   });

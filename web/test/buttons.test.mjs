@@ -95,6 +95,10 @@ describe('the buttons page', () => {
   test('a refused choice gives the driver\'s text and changes nothing', async () => {
     const page = await buttonsPage();
     await page.getByRole('tab', { name: 'Mouse buttons' }).click();
+    // The stored profile may be one an earlier test applied; either way input 1 is its only left click.
+    const initial = await page.locator('.input .function').allTextContents();
+    assert.deepEqual(initial.filter((f) => f === 'Click'), ['Click']);
+    assert.equal(initial[0], 'Click');
     const cases = [
       { input: 7, tab: 'Basic', choice: 'Sniper', message: 'This key can not use the sniper function!' },
       { input: 1, tab: 'Basic', choice: 'Right button', message: 'At least one button must be configured as \'Left click\'!' },
@@ -116,7 +120,7 @@ describe('the buttons page', () => {
       await dialog.getByRole('button', { name: 'OK' }).click();
     }
     assert.deepEqual(await page.locator('.input .function').allTextContents(),
-      ['Menu', 'Middle', 'Click', 'Forward', 'SNIPE', 'Scroll up', 'Scroll down']);
+      initial.map((f, i) => ({ 0: 'Menu', 2: 'Click', 4: 'SNIPE' })[i] ?? f));
     // Disabling, then the default setting of the wheel-down input.
     let dialog = await chooser(page, 7);
     await dialog.getByRole('checkbox', { name: 'Disable this button' }).check();

@@ -93,7 +93,7 @@ describe('the lighting page', () => {
     // Ticking own colours selects colour 1 for editing; the red slider then sets its red byte.
     await step(page, ['check', 'Own colors', true]);
     assert.deepEqual(await enabled(), { brightness: false, breath: false, cycle: false, swatches: true, red: true });
-    assert.equal(await lighting.getByRole('button', { name: 'Color 1' }).getAttribute('aria-pressed'), 'true');
+    assert.equal(await lighting.getByRole('button', { name: 'Color 1', exact: true }).getAttribute('aria-pressed'), 'true');
     await step(page, ['button', 'Color 2']);
     await step(page, ['swatch', 5]);
     assert.equal(await lighting.getByRole('button', { name: 'Preset color 5', exact: true }).getAttribute('aria-pressed'), 'true');

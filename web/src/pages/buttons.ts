@@ -104,13 +104,14 @@ export class ButtonsPage implements PageView {
     return section;
   }
 
-  afterRender(): void {
+  // The chooser is a modal dialog; opening it moves the focus, which then goes where the last
+  // action asked for or back to the control that had it.
+  afterRender(focusedId: string | undefined): void {
     const dialog = document.getElementById('chooser') as HTMLDialogElement | null;
     if (dialog && !dialog.open) dialog.showModal();
-    if (this.focusAfter) {
-      document.getElementById(this.focusAfter)?.focus();
-      this.focusAfter = null;
-    }
+    const target = this.focusAfter ?? focusedId;
+    if (target) document.getElementById(target)?.focus();
+    this.focusAfter = null;
   }
 
   private dialog(c: OpenChooser): HTMLDialogElement {

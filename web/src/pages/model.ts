@@ -113,10 +113,11 @@ export interface PageHost {
   busy: boolean;
 }
 
-// A page's view: built anew by every render of the host; afterRender runs once it is in the document.
+// A page's view: built anew by every render of the host; afterRender runs once it is in the
+// document, with the id of the control that had the focus before.
 export interface PageView {
   element(): HTMLElement;
-  afterRender?(): void;
+  afterRender?(focusedId: string | undefined): void;
 }
 
 export function el<K extends keyof HTMLElementTagNameMap>(tag: K, props: Partial<HTMLElementTagNameMap[K]> = {},
