@@ -144,7 +144,7 @@ export class ButtonsPage implements PageView {
     if (state.tab > 0) panel.setAttribute('aria-labelledby', `chooser-tab-${state.tab}`);
     if (state.tab === 1) panel.append(this.combinationTab(c, state.ctrl, state.alt, state.shift, state.win, state.keyName, state.combination));
     if (state.tab === 2) panel.append(this.macroTab(c, state.categoryRow, state.macro));
-    if (state.tab === 3) panel.append(this.basicTab(c, state.basicRow));
+    if (state.tab === 3) panel.append(this.basicTab(state.basicRow));
     if (state.tab === 4) panel.append(this.softwareTab(c.input));
 
     const disable = el('input', { type: 'checkbox', id: 'chooser-disable', checked: state.disabled,
@@ -210,7 +210,7 @@ export class ButtonsPage implements PageView {
       el('label', { className: 'field' }, el('span', {}, host.text('categories')), categories), right);
   }
 
-  private basicTab(_c: OpenChooser, basicRow: number): HTMLElement {
+  private basicTab(basicRow: number): HTMLElement {
     const { host } = this;
     const list = el('select', { id: 'basic-list', size: 12,
       onchange: () => this.update((m) => m.selectBasicRow(list.selectedIndex)) });
