@@ -18,7 +18,7 @@ mkdirSync(out, { recursive: true });
 const common = { bundle: true, format: 'esm', target: 'chrome100', minify: true, legalComments: 'none', logLevel: 'warning' };
 await build({ ...common, entryPoints: [join(here, 'src/main.ts')], outfile: join(out, 'app.js') });
 await build({ ...common, entryPoints: [join(here, 'src/sim-inject.ts')], outfile: join(out, 'sim-inject.js'), format: 'iife' });
-for (const f of ['index.html', 'style.css', 'manifest.webmanifest']) cpSync(join(here, f), join(out, f));
+for (const f of ['index.html', 'style.css', 'pages.css', 'manifest.webmanifest']) cpSync(join(here, f), join(out, f));
 for (const size of [192, 512]) {
   execFileSync('rsvg-convert', ['-w', String(size), '-h', String(size), '-o', join(out, `icon-${size}.png`), join(root, 'assets/skins/Icon.svg')]);
 }

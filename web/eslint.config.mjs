@@ -27,6 +27,7 @@ export default tseslint.config(
         document: 'readonly', window: 'readonly', performance: 'readonly', Buffer: 'readonly',
         indexedDB: 'readonly', localStorage: 'readonly', sessionStorage: 'readonly', IDBObjectStore: 'readonly', Navigator: 'readonly', DOMException: 'readonly', DataView: 'readonly',
         navigator: 'readonly', fetch: 'readonly', crypto: 'readonly', HTMLElement: 'readonly',
+        getComputedStyle: 'readonly', NodeFilter: 'readonly',
       },
     },
   },

@@ -8,6 +8,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -363,6 +364,22 @@ public:
         for (const LinkEvent& e : log.Events()) lines.call<void>("push", e.Text());
         return lines;
     }
+    // The pages that edit the profile in their own part of the module (buttons, lighting) take it
+    // whole with its macro assignments and give it back; a record of another size is refused.
+    val Assignments() const {
+        val ids = val::array();
+        for (uint32_t id : store_.Assignments()) ids.call<void>("push", id);
+        return ids;
+    }
+    bool PutProfile(const val& bytes, const val& assignments) {
+        const auto data = FromJs(bytes);
+        const auto ids = emscripten::convertJSArrayToNumberVector<uint32_t>(assignments);
+        if (data.size() != sizeof(ProfileImage) || ids.size() != kInputCount) return false;
+        std::memcpy(&store_.Profile(), data.data(), data.size());
+        std::copy(ids.begin(), ids.end(), store_.Assignments().begin());
+        return true;
+    }
+
     // After the mouse took the profile: the profile and the slot table are saved.
     bool SaveAfterApply() { return store_.SaveActiveProfile(); }
 
@@ -500,6 +517,8 @@ EMSCRIPTEN_BINDINGS(n640_core) {
         .function("plan", &CWebWorkspace::Plan)
         .function("resultIfUnplugged", &CWebWorkspace::ResultIfUnplugged)
         .function("linkReports", &CWebWorkspace::LinkReports)
+        .function("assignments", &CWebWorkspace::Assignments)
+        .function("putProfile", &CWebWorkspace::PutProfile)
         .function("saveAfterApply", &CWebWorkspace::SaveAfterApply)
         .function("importProfile", &CWebWorkspace::Import)
         .function("exportProfile", &CWebWorkspace::Export)

@@ -14,6 +14,15 @@ import { el } from './dom';
 import { currentLanguage, missingTexts, startLanguageFile, t, takeLanguage, useLanguage } from './i18n';
 import { keepForOffline } from './offline';
 import { MacrosPage } from './pages/macros';
+import { ButtonsPage } from './pages/buttons';
+import { LightingPage } from './pages/lighting';
+import type { EditableWorkspace, PageHost, PagesCore, PageView } from './pages/model';
+import { textOf } from './pages/texts';
+
+// The pages under the profiles, as tabs.
+const kTabs = [['main', 'str_main'], ['buttons', 'str_mouse_key'], ['lighting', 'str_led_title'],
+  ['macros', 'str_macro_manager']] as const;
+type Tab = (typeof kTabs)[number][0];
 
 declare global {
   // The plan of the last apply, for a look from the browser's console.
@@ -45,13 +54,23 @@ async function fetchBytes(path: string): Promise<Uint8Array> {
   return new Uint8Array(await response.arrayBuffer());
 }
 
-type Tab = 'main' | 'macros';
-
 class Page {
   private tab: Tab = 'main';
   private readonly macros: MacrosPage;
+  private readonly pages: Record<'buttons' | 'lighting', PageView>;
 
   constructor(private readonly s: State) {
+    const chinese = () => currentLanguage()?.chinese ?? false;
+    const host: PageHost = {
+      core: s.core as Core & PagesCore,
+      ws: s.ws as EditableWorkspace,
+      get chinese() { return chinese(); },
+      get busy() { return s.busy; },
+      text: (key, ...args) => textOf(s.core, chinese(), key, ...args),
+      say: (message, kind) => this.say(message, kind),
+      render: () => this.render(),
+    };
+    this.pages = { buttons: new ButtonsPage(host), lighting: new LightingPage(host) };
     this.macros = new MacrosPage({
       core: s.core, ws: s.ws, busy: () => s.busy,
       say: (message, kind) => { s.message = message; s.messageKind = kind ?? 'info'; },
@@ -251,6 +270,29 @@ class Page {
     this.render();
   }
 
+  // The page tabs: arrow keys move between them, as between the tabs of any tab list.
+  tabs(): HTMLElement {
+    const nav = el('nav', { className: 'tabs pages', role: 'tablist' });
+    nav.setAttribute('aria-label', t('pages'));
+    kTabs.forEach(([tab, key], index) => {
+      const selected = this.tab === tab;
+      const b = el('button', { id: `tab-${tab}`, role: 'tab', className: selected ? 'tab on' : 'tab', tabIndex: selected ? 0 : -1,
+        onclick: () => this.showTab(tab) }, t(key));
+      b.setAttribute('aria-selected', String(selected));
+      b.setAttribute('aria-controls', 'page');
+      b.addEventListener('keydown', (e) => {
+        const step = e.key === 'ArrowRight' ? 1 : e.key === 'ArrowLeft' ? -1 : 0;
+        if (step === 0) return;
+        e.preventDefault();
+        const next = kTabs[(index + step + kTabs.length) % kTabs.length]?.[0] ?? 'main';
+        this.showTab(next);
+        document.getElementById(`tab-${next}`)?.focus();
+      });
+      nav.append(b);
+    });
+    return nav;
+  }
+
   async onImportAll(file: File): Promise<void> {
     if (this.s.busy) return;
     const refusal = await importAll(this.s.ws, file);
@@ -266,7 +308,10 @@ class Page {
 
   renderProgress(): void {
     const bar = document.getElementById('progress');
-    if (bar) bar.style.setProperty('--done', `${this.s.progress ?? 0}%`);
+    if (bar) {
+      bar.style.setProperty('--done', `${this.s.progress ?? 0}%`);
+      bar.setAttribute('aria-valuenow', String(this.s.progress ?? 0));
+    }
   }
 
   render(): void {
@@ -303,15 +348,18 @@ class Page {
 
     const profiles = el('nav', { className: 'profiles' });
     for (let slot = 0; slot < 5; ++slot) {
-      profiles.append(el('button', {
+      const b = el('button', {
+        id: `profile-${slot + 1}`,
         className: slot === ws.activeSlot() ? 'profile active' : 'profile',
         onclick: () => void this.onSlot(slot),
-      }, t(`str_profile${slot + 1}`)));
+      }, t(`str_profile${slot + 1}`));
+      if (slot === ws.activeSlot()) b.setAttribute('aria-current', 'true');
+      profiles.append(b);
     }
 
     const dpi = el('div', { className: 'chips', id: 'dpi' });
     core.dpiValues().forEach((value, index) => {
-      const b = el('button', { className: ws.isDpiSelected(index) ? 'chip on' : 'chip', onclick: () => this.onDpi(index) }, String(value));
+      const b = el('button', { id: `dpi-${value}`, className: ws.isDpiSelected(index) ? 'chip on' : 'chip', onclick: () => this.onDpi(index) }, String(value));
       b.dataset.dpi = String(value);
       b.setAttribute('aria-pressed', String(ws.isDpiSelected(index)));
       dpi.append(b);
@@ -321,7 +369,7 @@ class Page {
 
     const rates = el('div', { className: 'chips', id: 'rate' });
     for (const rate of core.reportRates()) {
-      const b = el('button', { className: ws.reportRate() === rate ? 'chip on' : 'chip', onclick: () => this.onRate(rate) },
+      const b = el('button', { id: `rate-${rate}`, className: ws.reportRate() === rate ? 'chip on' : 'chip', onclick: () => this.onRate(rate) },
         t('reportsPerSecond', String(rate)));
       b.dataset.rate = String(rate);
       b.setAttribute('aria-pressed', String(ws.reportRate() === rate));
@@ -331,15 +379,28 @@ class Page {
     const fileInput = el('input', { type: 'file', accept: '.cfg', id: 'import-file', hidden: true });
     fileInput.onchange = () => { const f = fileInput.files?.[0]; if (f) this.onImport(f); fileInput.value = ''; };
 
-    const progress = el('div', { className: 'progress', id: 'progress', hidden: s.progress === null });
+    const progress = el('div', { className: 'progress', id: 'progress', hidden: s.progress === null, role: 'progressbar' });
+    progress.setAttribute('aria-label', t('str_session_apply'));
     progress.style.setProperty('--done', `${s.progress ?? 0}%`);
 
-    const main = el('main', {},
-      el('section', { className: 'card' }, el('h2', {}, t('str_dpi_setting')), levels, dpi),
-      el('section', { className: 'card' }, el('h2', {}, t('str_usbrate')), rates));
+    dpi.setAttribute('role', 'group');
+    dpi.setAttribute('aria-labelledby', 'dpi-title');
+    rates.setAttribute('role', 'group');
+    rates.setAttribute('aria-labelledby', 'rate-title');
+    const tabs = this.tabs();
+    const view = this.tab === 'buttons' || this.tab === 'lighting' ? this.pages[this.tab] : null;
+    const main = el('main', { id: 'page', role: 'tabpanel' });
+    main.setAttribute('aria-labelledby', `tab-${this.tab}`);
+    if (view) main.append(view.element());
+    else if (this.tab === 'macros') main.append(this.macros.render());
+    else {
+      main.append(
+        el('section', { className: 'card' }, el('h2', { id: 'dpi-title' }, t('str_dpi_setting')), levels, dpi),
+        el('section', { className: 'card' }, el('h2', { id: 'rate-title' }, t('str_usbrate')), rates));
+    }
     // The simulated mouse's memory, as n640ctl's "sim show" prints it.
     const simMouse = s.connection ? simulatedMouseOf(s.connection.device) : undefined;
-    if (simMouse) {
+    if (simMouse && this.tab === 'main') {
       main.append(el('details', { className: 'card memory' }, el('summary', {}, t('simMemory')),
         el('pre', { id: 'sim-memory' }, simMouse.describe())));
     }
@@ -352,18 +413,9 @@ class Page {
         el('div', { className: `message ${s.messageKind}`, id: 'message', role: 'status' }, s.message)),
       el('button', { className: 'ok', id: 'ok', disabled: s.busy, onclick: () => void this.onOk() }, t('str_ok')));
 
-    const tabs = el('nav', { className: 'tabs', role: 'tablist' },
-      ...(['main', 'macros'] as const).map((tab) => {
-        const b = el('button', { className: tab === this.tab ? 'tab active' : 'tab', id: `tab-${tab}`, role: 'tab',
-          onclick: () => this.showTab(tab) }, t(tab === 'main' ? 'str_main' : 'str_macro_manager'));
-        b.setAttribute('aria-selected', String(tab === this.tab));
-        return b;
-      }));
-    tabs.setAttribute('aria-label', t('pages'));
-    const content = this.tab === 'macros' ? el('main', {}, this.macros.render()) : main;
-
-    root.replaceChildren(header, mouse, profiles, tabs, content, footer);
+    root.replaceChildren(header, mouse, profiles, tabs, main, footer);
     if (focused && document.activeElement === document.body) document.getElementById(focused)?.focus();
+    view?.afterRender?.(focused || undefined);
     document.body.dataset.ready = 'true';
   }
 

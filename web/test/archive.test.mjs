@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launch, serve, simulatedPage } from './browser.mjs';
 import { ctl, macroLibrary, readBytes, tempDir, writeBytes } from './fixtures.mjs';
-import { downloaded, storedFiles } from './helpers.mjs';
+import { downloaded, storedFiles } from './page-actions.mjs';
 
 const kFiles = [['Profile/ConfigInfo.cfg', 8000], ...[1, 2, 3, 4, 5].map((n) => [`Profile/Profile${n}.cfg`, 22252]), ['Macro.cfg', 4104 * 500]];
 const kSize = 16 + kFiles.reduce((sum, [, size]) => sum + size, 0);

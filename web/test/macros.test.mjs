@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launch, serve, simulatedPage } from './browser.mjs';
 import { ctl, macroLibrary, readBytes, tempDir, writeBytes } from './fixtures.mjs';
-import { apply, connect, downloaded, storedFile, storedFiles } from './helpers.mjs';
+import { apply, connect, downloaded, storedFile, storedFiles } from './page-actions.mjs';
 
 let server;
 let dir;

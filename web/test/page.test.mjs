@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launch, serve, simulatedPage } from './browser.mjs';
 import { ctl, kMacroIds, macroLibrary, makeProfile, readBytes, tempDir, writeBytes } from './fixtures.mjs';
-import { apply, connect, seedStorage, storedFile } from './helpers.mjs';
+import { apply, connect, exportProfile, seedStorage, storedFile } from './page-actions.mjs';
 
 let server;
 let browser;
@@ -26,12 +26,6 @@ after(async () => {
   server?.stop();
   rmSync(dir, { recursive: true, force: true });
 });
-
-async function exportProfile(page, file) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#export')]);
-  await download.saveAs(file);
-  return readBytes(file);
-}
 
 async function importProfile(page, file) {
   await page.setInputFiles('#import-file', file);

@@ -1,5 +1,5 @@
-// Steps the page's browser tests share: the page's storage seen from the test, connecting the
-// simulated mouse, applying, and files the page offers for download.
+// What the browser tests do with the page besides clicking: its storage, connecting the simulated
+// mouse, applying, and files the page offers for download.
 import { readBytes } from './fixtures.mjs';
 
 // Puts files into the page's storage (as a previous session would have left them) and reloads.
@@ -39,11 +39,16 @@ export async function connect(page) {
   await page.waitForSelector('#firmware:not(:empty)');
 }
 
-export async function apply(page) {
-  await page.click('#ok');
+// Waits for the end of an apply started by the page's OK; returns the page's message.
+export async function applied(page) {
   await page.waitForFunction(() => document.querySelector('#ok')?.disabled === false &&
     document.querySelector('#message')?.textContent !== '');
   return page.textContent('#message');
+}
+
+export async function apply(page) {
+  await page.click('#ok');
+  return applied(page);
 }
 
 // Clicks what starts a download and saves the file; returns its bytes.
@@ -51,6 +56,10 @@ export async function downloaded(page, click, file) {
   const [download] = await Promise.all([page.waitForEvent('download'), click()]);
   await download.saveAs(file);
   return readBytes(file);
+}
+
+export async function exportProfile(page, file) {
+  return downloaded(page, () => page.click('#export'), file);
 }
 
 // Every file of the page's storage, by name, as the SHA-256 of its bytes.
@@ -64,4 +73,9 @@ export async function storedFiles(page) {
     return Promise.all(keys.map(async (k, i) => [k, hex(await crypto.subtle.digest('SHA-256', values[i]))]));
   });
   return new Map(files);
+}
+
+// The simulated mouse's memory as its state file holds it.
+export async function simulatedMemory(page) {
+  return new Uint8Array(await page.evaluate(async () => Array.from((await window.n640Sim).device.mouse.stateFile())));
 }
