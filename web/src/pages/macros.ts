@@ -43,6 +43,8 @@ export class MacrosPage {
   // The recorder and the key field take keys the way the driver's hook does: every key, once
   // per press and once per release.
   private onKey(e: KeyboardEvent): void {
+    // Only while the page is shown (leaving it stops a recording; an open key field waits).
+    if (!document.getElementById('event-list')) return;
     const s = this.mp.state();
     if (!s.recording && !s.editor.keyFieldShown) return;
     const code = virtualKey(e);
