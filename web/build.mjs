@@ -34,6 +34,8 @@ for (const f of files) hash.update(f).update(readFileSync(join(out, f)));
 await build({ ...common, entryPoints: [join(here, 'src/sw.ts')], outfile: join(out, 'sw.js'), format: 'iife',
   define: { N640_FILES: JSON.stringify(files), N640_VERSION: JSON.stringify(hash.digest('hex').slice(0, 16)) } });
 
-// The player for its unit test under Node.
+// The player, the language choice and the key codes for their unit tests under Node.
 await build({ ...common, entryPoints: [join(here, 'src/player.ts')], outfile: join(webBuild, 'test/player.mjs'), platform: 'node', minify: false });
-await build({ ...common, entryPoints: [join(here, 'src/language-choice.ts')], outfile: join(webBuild, 'test/language-choice.mjs'), platform: 'node', minify: false });
+for (const name of ['language-choice', 'keys']) {
+  await build({ ...common, entryPoints: [join(here, `src/${name}.ts`)], outfile: join(webBuild, `test/${name}.mjs`), platform: 'node', minify: false });
+}

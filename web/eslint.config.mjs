@@ -26,7 +26,7 @@ export default tseslint.config(
         console: 'readonly', process: 'readonly', setTimeout: 'readonly', URL: 'readonly',
         document: 'readonly', window: 'readonly', performance: 'readonly', Buffer: 'readonly',
         indexedDB: 'readonly', localStorage: 'readonly', sessionStorage: 'readonly', IDBObjectStore: 'readonly', Navigator: 'readonly', DOMException: 'readonly', DataView: 'readonly',
-        navigator: 'readonly', fetch: 'readonly', crypto: 'readonly', HTMLElement: 'readonly',
+        navigator: 'readonly', fetch: 'readonly', TextDecoder: 'readonly', crypto: 'readonly', HTMLElement: 'readonly',
         getComputedStyle: 'readonly', NodeFilter: 'readonly',
       },
     },

@@ -1,11 +1,22 @@
 // The twelve languages of the driver's language files: none leaves a key of the language table
 // empty, no control's text overflows its box, and a first visit starts in the browser's language.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launch, root, serve, simulatedPage } from './browser.mjs';
 
-const { chooseLanguageFile } = await import(join(root, 'build/web/test/language-choice.mjs'));
+const { chooseLanguageFile, documentLang } = await import(join(root, 'build/web/test/language-choice.mjs'));
+
+// A text of a language file as Node reads it: UTF-16 by its byte-order mark, otherwise the
+// encoding the declaration names (UTF-8 when none).
+function fileText(file, key) {
+  const bytes = readFileSync(join(root, 'assets/Language', file));
+  const declared = /encoding="([^"]+)"/.exec(bytes.subarray(0, 100).toString('latin1'))?.[1] ?? 'utf-8';
+  const encoding = bytes[0] === 0xFF && bytes[1] === 0xFE ? 'utf-16le' : declared;
+  const text = new TextDecoder(encoding).decode(bytes);
+  return new RegExp(`<${key}>([^<]*)</${key}>`).exec(text)[1];
+}
 
 const kFiles = ['sc.xml', 'en.xml', 'fre.xml', 'kor.xml', 'ger.xml', 'ita.xml', 'span.xml', 'dutch.xml', 'pt.xml', 'rus.xml', 'ukr.xml', 'tw.xml'];
 
@@ -49,8 +60,10 @@ describe('languages', () => {
       assert.deepEqual(await page.locator('#language option').evaluateAll((os) => os.map((o) => o.value)), kFiles);
       for (const file of kFiles) {
         await page.locator('#language').selectOption(file);
-        await page.waitForFunction((f) => document.querySelector('#language')?.value === f && document.body.dataset.ready === 'true', file);
+        await page.waitForFunction((lang) => document.documentElement.lang === lang, documentLang(file));
         assert.deepEqual(await page.evaluate(() => window.n640MissingTexts()), [], file);
+        // Each file in its own encoding, read right.
+        assert.equal(await page.textContent('#tab-macros'), fileText(file, 'str_macro_manager'), file);
         for (const tab of ['#tab-main', '#tab-macros']) {
           await page.click(tab);
           assert.deepEqual(await badBoxes(page), [], `${file} ${tab}`);

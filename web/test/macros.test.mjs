@@ -129,6 +129,49 @@ describe('the macro page', () => {
     await page.close();
   });
 
+  test('events edited one by one: a delay inserted, a key changed by pressing another, an event deleted, the repeat count', async () => {
+    const page = await macroPage();
+    await newMacro(page, 'Edit');
+    await page.getByLabel('No delays').check();
+    await page.getByRole('button', { name: 'Start Record' }).click();
+    await page.keyboard.press('a');
+    await page.keyboard.press('b');
+    await page.getByRole('button', { name: 'Stop Record' }).click();
+    const list = page.getByRole('listbox', { name: 'Events of Edit' });
+
+    // Before "press B": 250 ms.
+    await list.selectOption({ index: 2 });
+    await page.getByRole('button', { name: 'Insert event' }).click();
+    await page.getByLabel('Insert a delay').check();
+    await page.getByLabel('Delay (ms)', { exact: true }).fill('250');
+    await page.getByRole('button', { name: 'Delay (ms): OK' }).click();
+    assert.deepEqual(await events(page), ['↓ press A', '↑ release A', '⋯ 250  ms', '↓ press B', '↑ release B']);
+
+    // "release A" becomes a release of C, pressed in the key field.
+    await list.selectOption({ index: 1 });
+    await page.getByRole('button', { name: 'Edit event' }).click();
+    await page.getByLabel('Key', { exact: true }).press('c');
+    assert.equal(await page.getByLabel('Key', { exact: true }).inputValue(), 'C');
+    await page.getByRole('button', { name: 'Key: OK' }).click();
+    await list.selectOption({ index: 4 });
+    await page.getByRole('button', { name: 'Delete event' }).click();
+    assert.deepEqual(await events(page), ['↓ press A', '↑ release C', '⋯ 250  ms', '↓ press B']);
+
+    // The repeat count: leading zeros go, and the count stays within 1..65533.
+    for (const [typed, kept] of [['007', '7'], ['0', '1'], ['99999', '65533']]) {
+      await page.getByLabel('Repeat count').fill(typed);
+      await page.getByLabel('Repeat count').press('Tab');
+      assert.equal(await page.getByLabel('Repeat count').inputValue(), kept, typed);
+    }
+    const stored = await storedFile(page, 'Macro.cfg');
+    const records = Array.from({ length: 500 }, (_, i) => new DataView(stored.buffer, i * 4104, 4104));
+    const edited = records.find((r) => Buffer.from(stored.buffer, r.byteOffset + 4024, 8).toString('utf16le') === 'Edit');
+    assert.equal(edited.getUint32(16, true), 65533);
+    assert.deepEqual(Array.from({ length: edited.getUint32(20, true) }, (_, i) => edited.getUint32(24 + 4 * i, true).toString(16)),
+      ['c0000041', 'e0000043', 'a00000fa', 'c0000042']);
+    await page.close();
+  });
+
   test('mouse buttons are recorded from the pads, and a recording too long for a macro stops with the driver\'s text', async () => {
     const page = await macroPage();
     await newMacro(page, 'Long');

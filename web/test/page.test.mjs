@@ -227,11 +227,11 @@ describe('the page and the simulated mouse', () => {
     assert.match(ctl(dir, ['show', '3'], data), /^dpi levels: 750,1250,1500,2000,2500,3500$/m);
 
     // The texts of the other language come from its language file.
-    await page.click('#language');
+    await page.locator('#language').selectOption('sc.xml');
     await page.waitForFunction(() => document.documentElement.lang === 'zh-CN');
     assert.equal(await page.textContent('.profile.active'), '配置 3');
     assert.equal(await page.textContent('#ok'), '确定');
-    await page.click('#language');
+    await page.locator('#language').selectOption('en.xml');
     await page.waitForFunction(() => document.documentElement.lang === 'en');
     await page.close();
   });

@@ -22,6 +22,12 @@ function entry<T>(list: readonly T[], index: number): T | undefined {
   return index >= 0 && index < list.length ? list[index] : undefined;
 }
 
+// The element, with the name a screen reader gives it where its text alone would be ambiguous.
+function named<E extends HTMLElement>(e: E, name: string): E {
+  e.setAttribute('aria-label', name);
+  return e;
+}
+
 const kPads: [number, 'str_click' | 'str_middle' | 'str_menu'][] = [[1, 'str_click'], [4, 'str_middle'], [2, 'str_menu']];
 
 export class MacrosPage {
@@ -37,6 +43,8 @@ export class MacrosPage {
   // The recorder and the key field take keys the way the driver's hook does: every key, once
   // per press and once per release.
   private onKey(e: KeyboardEvent): void {
+    // Only while the page is shown (leaving it stops a recording; an open key field waits).
+    if (!document.getElementById('event-list')) return;
     const s = this.mp.state();
     if (!s.recording && !s.editor.keyFieldShown) return;
     const code = virtualKey(e);
@@ -166,9 +174,9 @@ export class MacrosPage {
       el('label', { className: 'check', hidden: !ed.keyOptionShown }, keyOption, t('str_macro_msg6')),
       el('label', { className: 'check', hidden: !ed.delayOptionShown }, delayOption, t('str_macro_msg7')),
       el('div', { className: 'row', hidden: !ed.keyFieldShown }, keyField,
-        el('button', { id: 'key-ok', onclick: () => this.act(() => mp.keyOk()) }, t('str_ok'))),
+        named(el('button', { id: 'key-ok', onclick: () => this.act(() => mp.keyOk()) }, t('str_ok')), `${t('keyField')}: ${t('str_ok')}`)),
       el('div', { className: 'row', hidden: !ed.delayFieldShown }, delayField,
-        el('button', { id: 'delay-ok', onclick: () => this.act(() => mp.delayOk()) }, t('str_ok'))));
+        named(el('button', { id: 'delay-ok', onclick: () => this.act(() => mp.delayOk()) }, t('str_ok')), `${t('delayField')}: ${t('str_ok')}`)));
     const card = el('div', { className: 'card macro-events' },
       el('h2', {}, t('str_key_list')), list,
       el('div', { className: 'row' }, record,
