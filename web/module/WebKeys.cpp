@@ -16,7 +16,7 @@ struct CodeKey {
 constexpr CodeKey kCodes[] = {
     {"Enter", 0x0D}, {"NumpadEnter", 0x0D}, {"Escape", 0x1B}, {"Backspace", 0x08}, {"Tab", 0x09},
     {"Space", 0x20}, {"Minus", 0xBD}, {"Equal", 0xBB}, {"BracketLeft", 0xDB}, {"BracketRight", 0xDD},
-    {"Backslash", 0xDC}, {"IntlBackslash", 0xE2}, {"Semicolon", 0xBA}, {"Quote", 0xDE},
+    {"Backslash", 0xDC}, {"Semicolon", 0xBA}, {"Quote", 0xDE},
     {"Backquote", 0xC0}, {"Comma", 0xBC}, {"Period", 0xBE}, {"Slash", 0xBF}, {"CapsLock", 0x14},
     {"PrintScreen", 0x2C}, {"ScrollLock", 0x91}, {"Pause", 0x13}, {"Insert", 0x2D}, {"Home", 0x24},
     {"PageUp", 0x21}, {"Delete", 0x2E}, {"End", 0x23}, {"PageDown", 0x22}, {"ArrowRight", 0x27},
