@@ -108,17 +108,20 @@ private:
 
 // ---- The seven inputs ----------------------------------------------------------------------
 
-// Per input: function type, label, whether it differs from the input's default, and for a
-// software function its kind and path (the page shows them; only the Windows driver runs them).
+// Per input: function type, label (a default name in the interface language, as the chooser
+// shows it), whether it differs from the input's default, and for a software function its kind
+// and path (the page shows them; only the Windows driver runs them).
 val InputsOf(const val& profileBytes) {
     val list = val::array();
     const auto image = ProfileOf(profileBytes);
     if (!image) return list;
     for (int i = 0; i < kInputCount; ++i) {
         const ButtonRecord& b = image->buttons[i];
+        ButtonRecord shown = b;
+        TranslateDefaultLabel(shown, UiChinese());
         val item = val::object();
         item.set("type", b.type);
-        item.set("label", Utf8Of(GetLabel(b)));
+        item.set("label", Utf8Of(GetLabel(shown)));
         item.set("changed", IsChanged(i, *image));
         item.set("software", b.type == kTypeSoftware);
         item.set("softKind", b.softKind);
