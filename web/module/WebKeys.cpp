@@ -55,4 +55,22 @@ uint32_t VirtualKeyOfCode(std::string_view code) {
     return 0;
 }
 
+void CWebKeyboardLayout::SetCharacters(const std::vector<std::pair<std::string, std::u16string>>& keys) {
+    characters_.clear();
+    for (const auto& [code, text] : keys) {
+        const uint32_t vk = VirtualKeyOfCode(code);
+        if (vk != 0 && HasLayoutMeaning(vk) && !text.empty()) characters_[vk] = text;
+    }
+}
+
+std::u16string CWebKeyboardLayout::CharacterOf(uint32_t vk) const {
+    const auto it = characters_.find(vk);
+    return it != characters_.end() ? it->second : us_.CharacterOf(vk);
+}
+
+CWebKeyboardLayout& WebKeyboardLayout() {
+    static CWebKeyboardLayout layout;
+    return layout;
+}
+
 } // namespace n640

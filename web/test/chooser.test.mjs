@@ -1,6 +1,7 @@
 // The chooser's key capture in the module, under Node: a browser key (named by its position,
 // KeyboardEvent.code) becomes the HID usage of that position in the combination the profile keeps,
-// and the modifier keys tick their boxes as the driver's capture does.
+// named as the user's layout names it, and the modifier keys tick their boxes as the driver's
+// capture does.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { before, describe, test } from 'node:test';
@@ -27,7 +28,7 @@ function capture(keys) {
     const answer = chooser.ok(profile, [0, 0, 0, 0, 0, 0, 0], shelf);
     const record = 4 + kForward * 3148;
     const comboCode = new DataView(answer.profile.buffer, answer.profile.byteOffset).getUint32(record + 16, true);
-    return { outcome: answer.outcome, comboCode, state: chooser.state() };
+    return { outcome: answer.outcome, comboCode, state: chooser.state(), label: core.inputsOf(answer.profile)[kForward].label };
   } finally {
     chooser.delete();
     shelf.delete();
@@ -51,6 +52,21 @@ describe('the key capture of the chooser', () => {
 
   // The extra key of ISO keyboards (left of Z) has no place in the portable layout the module
   // names keys with, so it is not taken either.
+  test('keys are named as the user\'s layout names them, and keep their position\'s usage', () => {
+    // A German layout: Y and Z change places, and Ö sits where the US layout has the semicolon.
+    core.setKeyboardLayout([['KeyY', 'z'], ['KeyZ', 'y'], ['Semicolon', 'ö'], ['Digit1', '1']]);
+    try {
+      const cases = [['KeyY', 0x1C, 'Z'], ['KeyZ', 0x1D, 'Y'], ['Semicolon', 0x33, 'Ö'], ['KeyA', 0x04, 'A']];
+      for (const [code, usage, name] of cases) {
+        const r = capture([...tap('ControlLeft'), ...tap(code)]);
+        assert.deepEqual([code, r.comboCode, r.state.keyName, r.state.combination, r.label],
+          [code, usage * 0x10000 + 0x100, name, `Ctrl + ${name}`, `Ctrl + ${name}`]);
+      }
+    } finally {
+      core.setKeyboardLayout([]);
+    }
+  });
+
   test('keys the mouse cannot send are not taken', () => {
     for (const code of ['MediaPlayPause', 'F25', 'KeyAB', 'Numpad10', 'IntlBackslash', '']) {
       const chooser = new core.Chooser(kForward, 'Forward');
