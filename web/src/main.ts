@@ -312,7 +312,7 @@ class Page {
       : this.t('notConnected');
     const header = el('header', {},
       el('div', { className: 'brand' }, el('span', { className: 'logo' }, 'N640'), el('span', {}, this.t('title'))),
-      el('button', { className: 'link', id: 'language', onclick: () => void this.switchLanguage() }, this.t('language')));
+      el('button', { className: 'link', id: 'language', lang: s.chinese ? 'en' : 'zh-CN', onclick: () => void this.switchLanguage() }, this.t('language')));
 
     const mouse = el('section', { className: 'mouse' },
       el('div', { className: `dot ${s.connection ? 'on' : ''}` }),
