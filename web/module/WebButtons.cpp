@@ -16,6 +16,7 @@
 #include "functions/FunctionModel.h"
 #include "functions/HookState.h"
 #include "functions/KeyNames.h"
+#include "functions/KeyboardLayout.h"
 #include "i18n/LanguageTable.h"
 #include "i18n/UiLanguage.h"
 #include "macro/MacroLibrary.h"
@@ -108,17 +109,20 @@ private:
 
 // ---- The seven inputs ----------------------------------------------------------------------
 
-// Per input: function type, label, whether it differs from the input's default, and for a
-// software function its kind and path (the page shows them; only the Windows driver runs them).
+// Per input: function type, label (a default name in the interface language, as the chooser
+// shows it), whether it differs from the input's default, and for a software function its kind
+// and path (the page shows them; only the Windows driver runs them).
 val InputsOf(const val& profileBytes) {
     val list = val::array();
     const auto image = ProfileOf(profileBytes);
     if (!image) return list;
     for (int i = 0; i < kInputCount; ++i) {
         const ButtonRecord& b = image->buttons[i];
+        ButtonRecord shown = b;
+        TranslateDefaultLabel(shown, UiChinese());
         val item = val::object();
         item.set("type", b.type);
-        item.set("label", Utf8Of(GetLabel(b)));
+        item.set("label", Utf8Of(GetLabel(shown)));
         item.set("changed", IsChanged(i, *image));
         item.set("software", b.type == kTypeSoftware);
         item.set("softKind", b.softKind);
@@ -138,6 +142,17 @@ val BasicFunctions() {
         list.call<void>("push", row);
     }
     return list;
+}
+
+// The browser's layout map as [code, text] pairs.
+void SetKeyboardLayout(const val& entries) {
+    std::vector<std::pair<std::string, std::u16string>> keys;
+    const unsigned length = entries["length"].as<unsigned>();
+    for (unsigned i = 0; i < length; ++i) {
+        const val entry = entries[i];
+        keys.emplace_back(entry[0].as<std::string>(), Utf8ToUtf16(entry[1].as<std::string>()));
+    }
+    WebKeyboardLayout().SetCharacters(keys);
 }
 
 std::string FunctionNameOf(int type) { return Utf8Of(FunctionName(type, UiChinese())); }
@@ -189,9 +204,10 @@ public:
         s.set("alt", model_.Alt());
         s.set("shift", model_.Shift());
         s.set("win", model_.Win());
-        s.set("keyName", model_.CapturedKey() ? Utf8Of(KeyName(model_.CapturedKey())) : std::string());
+        const IKeyboardLayout& layout = WebKeyboardLayout();
+        s.set("keyName", model_.CapturedKey() ? Utf8Of(KeyName(model_.CapturedKey(), layout)) : std::string());
         const uint32_t combo = EncodeCombination(model_.Ctrl(), model_.Shift(), model_.Alt(), model_.Win(), model_.CapturedKey());
-        s.set("combination", combo ? Utf8Of(CombinationText(combo)) : std::string());
+        s.set("combination", combo ? Utf8Of(CombinationText(combo, layout)) : std::string());
         s.set("categoryRow", model_.CategoryRow());
         s.set("macro", model_.SelectedMacro());
         s.set("basicRow", model_.BasicRow());
@@ -222,7 +238,12 @@ private:
         if (!image || ids.size() != kInputCount) return val::null();
         MacroAssignments assignments{};
         std::copy(ids.begin(), ids.end(), assignments.begin());
-        const WriteBackOutcome outcome = WriteBackChoice(*image, assignments, model_.Result(), shelf.Records(), UiChinese());
+        const ChooserResult& result = model_.Result();
+        const WriteBackOutcome outcome = WriteBackChoice(*image, assignments, result, shelf.Records(), UiChinese());
+        // A combination is named as the user's keyboard names its keys.
+        if (outcome == WriteBackOutcome::Written && result.kind == ChoiceKind::Combination) {
+            SetLabel(image->buttons[result.input], CombinationText(result.value, WebKeyboardLayout()));
+        }
         answer.set("outcome", outcome == WriteBackOutcome::Written ? "written"
                               : outcome == WriteBackOutcome::NothingChosen ? "nothing" : "refused");
         answer.set("message", Utf8Of(WriteBackMessage(outcome, UiChinese())));
@@ -266,4 +287,5 @@ EMSCRIPTEN_BINDINGS(n640_buttons) {
     function("basicFunctions", &BasicFunctions);
     function("functionName", &FunctionNameOf);
     function("openInput", &OpenInput);
+    function("setKeyboardLayout", &SetKeyboardLayout);
 }

@@ -16,7 +16,7 @@ struct CodeKey {
 constexpr CodeKey kCodes[] = {
     {"Enter", 0x0D}, {"NumpadEnter", 0x0D}, {"Escape", 0x1B}, {"Backspace", 0x08}, {"Tab", 0x09},
     {"Space", 0x20}, {"Minus", 0xBD}, {"Equal", 0xBB}, {"BracketLeft", 0xDB}, {"BracketRight", 0xDD},
-    {"Backslash", 0xDC}, {"IntlBackslash", 0xE2}, {"Semicolon", 0xBA}, {"Quote", 0xDE},
+    {"Backslash", 0xDC}, {"Semicolon", 0xBA}, {"Quote", 0xDE},
     {"Backquote", 0xC0}, {"Comma", 0xBC}, {"Period", 0xBE}, {"Slash", 0xBF}, {"CapsLock", 0x14},
     {"PrintScreen", 0x2C}, {"ScrollLock", 0x91}, {"Pause", 0x13}, {"Insert", 0x2D}, {"Home", 0x24},
     {"PageUp", 0x21}, {"Delete", 0x2E}, {"End", 0x23}, {"PageDown", 0x22}, {"ArrowRight", 0x27},
@@ -53,6 +53,24 @@ uint32_t VirtualKeyOfCode(std::string_view code) {
         if (row.code == code) return row.vk;
     }
     return 0;
+}
+
+void CWebKeyboardLayout::SetCharacters(const std::vector<std::pair<std::string, std::u16string>>& keys) {
+    characters_.clear();
+    for (const auto& [code, text] : keys) {
+        const uint32_t vk = VirtualKeyOfCode(code);
+        if (vk != 0 && HasLayoutMeaning(vk) && !text.empty()) characters_[vk] = text;
+    }
+}
+
+std::u16string CWebKeyboardLayout::CharacterOf(uint32_t vk) const {
+    const auto it = characters_.find(vk);
+    return it != characters_.end() ? it->second : us_.CharacterOf(vk);
+}
+
+CWebKeyboardLayout& WebKeyboardLayout() {
+    static CWebKeyboardLayout layout;
+    return layout;
 }
 
 } // namespace n640

@@ -13,6 +13,10 @@ const kModifiers = [['ctrl', 'Ctrl'], ['alt', 'Alt'], ['shift', 'Shift'], ['win'
 // Keys the capture field leaves to the browser: Tab moves on, Escape closes the chooser.
 const kNotCaptured = new Set(['Tab', 'Escape']);
 
+// The keyboard's layout map (Chromium: navigator.keyboard), which names the keys of a combination
+// as the user's keyboard shows them.
+interface LayoutNavigator { keyboard?: { getLayoutMap(): Promise<Map<string, string>> } }
+
 interface OpenChooser {
   input: number;
   model: Chooser;
@@ -22,8 +26,20 @@ interface OpenChooser {
 export class ButtonsPage implements PageView {
   private chooser: OpenChooser | null = null;
   private focusAfter: string | null = null;
+  private layoutAsked = false;
 
   constructor(private readonly host: PageHost) {}
+
+  // Asked once, when the chooser first opens; the names follow as soon as the browser answers.
+  private askLayout(): void {
+    if (this.layoutAsked) return;
+    this.layoutAsked = true;
+    const keyboard = (navigator as Navigator & LayoutNavigator).keyboard;
+    void keyboard?.getLayoutMap().then((map) => {
+      this.host.core.setKeyboardLayout([...map.entries()]);
+      if (this.chooser) this.host.render();
+    }, () => undefined);
+  }
 
   private inputName(input: number): string { return this.host.text(`input${input}` as OwnText); }
 
@@ -38,6 +54,7 @@ export class ButtonsPage implements PageView {
     const library = host.ws.file('Macro.cfg') ?? new Uint8Array(0);
     this.chooser = { input, model: new host.core.Chooser(input, opened.label), shelf: new host.core.MacroShelf(library) };
     this.focusAfter = 'chooser-tab-1';
+    this.askLayout();
     host.render();
   }
 

@@ -95,6 +95,7 @@ export interface PagesCore {
   basicFunctions(): { key: string; type: number }[];
   functionName(type: number): string;
   openInput(profile: Uint8Array, input: number): { profile: Uint8Array; label: string } | null;
+  setKeyboardLayout(entries: [string, string][]): void;
 }
 
 export interface EditableWorkspace extends Workspace {
