@@ -172,9 +172,6 @@ function(n640_allowed_folders out)
   foreach(b ${below})
     get_property(h GLOBAL PROPERTY N640_HEADERS_${b})
     list(APPEND allowed ${h})
-    # A reach the folder still makes, named where the library is made (N640_REACHES), until it goes.
-    get_property(reaches GLOBAL PROPERTY N640_REACHES_${b})
-    list(APPEND allowed ${reaches})
   endforeach()
   set(${out} ${allowed} PARENT_SCOPE)
 endfunction()
@@ -385,11 +382,11 @@ endfunction()
 
 # n640_add_e2e(NAME SCRIPT script PREFIX folder ARGS args... [TIMEOUT seconds]): an end-to-end test
 # under Wine, run alone, in its own Wine prefix (build/<folder>) that is removed afterwards. The
-# word PREFIX among ARGS stands for that prefix's path.
+# word <prefix> among ARGS stands for that path.
 function(n640_add_e2e name)
   cmake_parse_arguments(E "" "SCRIPT;PREFIX;TIMEOUT" "ARGS" ${ARGN})
   set(prefix ${CMAKE_BINARY_DIR}/${E_PREFIX})
-  list(TRANSFORM E_ARGS REPLACE "^PREFIX$" "${prefix}")
+  list(TRANSFORM E_ARGS REPLACE "^<prefix>$" "${prefix}")
   if(NOT E_TIMEOUT)
     set(E_TIMEOUT 600)
   endif()
