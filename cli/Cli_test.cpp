@@ -351,11 +351,11 @@ TEST_F(CliTest, BadFilesAndMissingDevices) {
 // The reasons listed when no mouse is found: each once, and the udev rule after a denied access.
 TEST(ProbeFailureText, ReasonsOnceAndTheUdevRuleForADeniedAccess) {
     using n640::Failure;
-    using n640::HidError;
+    using n640::PortError;
     const std::string udev = "Install the udev rule";
     struct Case {
         const char* what;
-        std::vector<HidError> failures;
+        std::vector<PortError> failures;
         std::string text;  // the whole text, or its start when hint
         bool hint;
     } cases[] = {
