@@ -64,7 +64,7 @@ bool LoadRules(CSession& s, CAppProfiles& rules, size_t maxBytes = kAppProfilesM
         return false;
     case CAppProfiles::LoadResult::Failed: break;
     }
-    s.err() << "cannot read " << Quoted(file) << ": " << s.files().LastError() << "\n";
+    s.err() << "cannot read " << Quoted(file) << ": " << s.files().LastError().message << "\n";
     return false;
 }
 

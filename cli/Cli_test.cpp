@@ -1,4 +1,7 @@
-// Drives n640ctl as a process: command lines, what it prints and its exit status.
+// Drives n640ctl: command lines, what it prints and its exit status. The commands run in this
+// process through RunCli; the tests of the process boundary itself (exit codes, the split of
+// output and error output, a command line the shell expands, several tools at once) start the
+// program.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cli/Commands.h"
 #include "cli/CtlProcess_test.h"
 #include "cli/Session.h"
 #include "macro/MacroRecord.h"
@@ -41,15 +45,80 @@ protected:
         // The folder itself goes with temp_, which gives write access back first.
     }
 
-    // Runs the tool with the data directory and the simulated mouse of this test unless the
-    // command line names its own (each option may be given once).
+    // Runs the tool's command line args (quoted as for the shell) in this process, with the data
+    // directory and the simulated mouse of this test unless it names its own (each option may be
+    // given once). A command line the shell has to expand runs in a process of its own.
     Result Ctl(const std::string& args, bool defaults = true) {
+        if (args.find_first_of("$`") != std::string::npos) return CtlProcess(args, defaults);
+        return InProcess(ShellWords(WithDefaults("", args, defaults)));
+    }
+
+    // The same, as a process of its own.
+    Result CtlProcess(const std::string& args, bool defaults = true) {
         // A command that hangs fails the test instead of stopping it.
-        std::string line = "timeout 120 " + std::string(N640CTL_PATH);
+        const std::string line = WithDefaults("timeout 120 " + std::string(N640CTL_PATH), args, defaults);
+        return n640::testing::RunCtl(line, dir_ / "out.txt", dir_ / "err.txt");
+    }
+
+    std::string WithDefaults(std::string line, const std::string& args, bool defaults) const {
         if (defaults && args.find("--data-dir") == std::string::npos) line += " --data-dir '" + data_.string() + "'";
         if (defaults && args.find("--device") == std::string::npos) line += " --device sim:'" + (dir_ / "mouse.bin").string() + "'";
-        line += " " + args;
-        return n640::testing::RunCtl(line, dir_ / "out.txt", dir_ / "err.txt");
+        return line + " " + args;
+    }
+
+    // The words of a command line quoted as the tests quote for the shell: blanks between words,
+    // '...' taken as it is, "..." with \" and \\, and \ before any character outside quotes.
+    static std::vector<std::string> ShellWords(const std::string& line) {
+        std::vector<std::string> words;
+        std::string word;
+        bool inWord = false;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == ' ' || c == '\t' || c == '\n') {
+                if (inWord) words.push_back(word);
+                word.clear();
+                inWord = false;
+                continue;
+            }
+            inWord = true;
+            if (c == '\'') {
+                const size_t end = line.find('\'', i + 1);
+                EXPECT_NE(end, std::string::npos) << "unbalanced quote in " << line;
+                if (end == std::string::npos) break;
+                word += line.substr(i + 1, end - i - 1);
+                i = end;
+            } else if (c == '"') {
+                for (++i; i < line.size() && line[i] != '"'; ++i) {
+                    if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) ++i;
+                    word += line[i];
+                }
+                EXPECT_LT(i, line.size()) << "unbalanced quote in " << line;
+            } else if (c == '\\' && i + 1 < line.size()) {
+                word += line[++i];
+            } else {
+                word += c;
+            }
+        }
+        if (inWord) words.push_back(word);
+        return words;
+    }
+
+    // Runs the words in this process as the program would: no terminal on its output and nothing
+    // on its input.
+    static Result InProcess(const std::vector<std::string>& words) {
+        std::ostringstream out, err;
+        std::fflush(stdout);
+        const int savedIn = ::dup(STDIN_FILENO);
+        const int savedOut = ::dup(STDOUT_FILENO);
+        const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        const int status = n640::cli::RunCli(words, out, err);
+        std::fflush(stdout);
+        ::dup2(savedIn, STDIN_FILENO);
+        ::dup2(savedOut, STDOUT_FILENO);
+        for (int fd : {null, savedIn, savedOut}) ::close(fd);
+        return Result{status, out.str(), err.str()};
     }
 
     n640::testing::CTempDir temp_;
@@ -57,8 +126,9 @@ protected:
     fs::path data_;
 };
 
+// Exit statuses and which stream says what, as the program's own process gives them.
 TEST_F(CliTest, HelpAndUsageErrors) {
-    const Result help = Ctl("--help", false);
+    const Result help = CtlProcess("--help", false);
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: n640ctl"), std::string::npos);
 
@@ -80,12 +150,13 @@ TEST_F(CliTest, HelpAndUsageErrors) {
         {"new x --lang fr", 2, "--lang takes en or sc"},
     };
     for (const auto& c : cases) {
-        const Result r = Ctl(c.args);
+        const Result r = CtlProcess(c.args);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
     }
     for (const char* command : {"set", "apply", "reports", "macros", "lang", "sim", "devices"}) {
-        const Result r = Ctl(std::string(command) + " --help");
+        const Result r = CtlProcess(std::string(command) + " --help");
         EXPECT_EQ(r.status, 0) << command;
         EXPECT_NE(r.out.find("usage: n640ctl " + std::string(command)), std::string::npos) << command;
     }
@@ -351,11 +422,11 @@ TEST_F(CliTest, BadFilesAndMissingDevices) {
 // The reasons listed when no mouse is found: each once, and the udev rule after a denied access.
 TEST(ProbeFailureText, ReasonsOnceAndTheUdevRuleForADeniedAccess) {
     using n640::Failure;
-    using n640::HidError;
+    using n640::PortError;
     const std::string udev = "Install the udev rule";
     struct Case {
         const char* what;
-        std::vector<HidError> failures;
+        std::vector<PortError> failures;
         std::string text;  // the whole text, or its start when hint
         bool hint;
     } cases[] = {

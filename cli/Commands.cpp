@@ -138,9 +138,9 @@ int CmdDevices(CSession& s) {
             // Open takes a read and a write handle; the interface is used only when both open.
             bool accessDenied = false;
             auto read = hid->Open(path, HidAccess::Read);
-            if (!read) accessDenied = hid->LastError().open == Failure::AccessDenied;
+            if (!read) accessDenied = hid->LastError().kind == Failure::AccessDenied;
             auto write = hid->Open(path, HidAccess::Write);
-            if (!write) accessDenied = accessDenied || hid->LastError().open == Failure::AccessDenied;
+            if (!write) accessDenied = accessDenied || hid->LastError().kind == Failure::AccessDenied;
             if (read && write) {
                 use = "  <- used";
                 useWord = "used";
@@ -322,8 +322,8 @@ int SetDpi(SetTarget& t) {
     }
     if (!SetDpiLevels(t.image, levels)) {
         return Usage(t.s, "set",
-                     "dpi takes 1 to 7 different values of 500 750 1000 1250 1500 2000 2500 3000 3250 3500 4000 "
-                     "5000 6000 7000" + Not(t.values[0]));
+                     "dpi takes 1 to " + std::to_string(kMaxDpiLevels) + " different values of " + DpiValuesText() +
+                         Not(t.values[0]));
     }
     return kExitOk;
 }
@@ -360,8 +360,8 @@ int OnOff(SetTarget& t, int32_t& field) {
 
 int SetCycleSpeed(SetTarget& t) {
     int32_t position = 0;
-    const int r = Ranged(t, position, 1, 3);
-    if (r == kExitOk) t.image.settings.cycleSpeed = position * 2;
+    const int r = Ranged(t, position, kCycleSpeedRange.min, kCycleSpeedRange.max);
+    if (r == kExitOk) t.image.settings.cycleSpeed = CycleSpeedOfPosition(position);
     return r;
 }
 
@@ -392,9 +392,9 @@ constexpr SettingRow kSettings[] = {
     {"colour", 2, "colour takes an index 0..3 and #RRGGBB", SetColour},
     {"color", 2, "colour takes an index 0..3 and #RRGGBB", SetColour},
     {"brightness", 1, "brightness takes one value",
-     [](SetTarget& t) { return Ranged(t, t.image.settings.brightness, 1, 10); }},
+     [](SetTarget& t) { return Ranged(t, t.image.settings.brightness, kBrightnessRange.min, kBrightnessRange.max); }},
     {"breath-speed", 1, "breath-speed takes one value",
-     [](SetTarget& t) { return Ranged(t, t.image.settings.breathSpeed, 1, 5); }},
+     [](SetTarget& t) { return Ranged(t, t.image.settings.breathSpeed, kBreathSpeedRange.min, kBreathSpeedRange.max); }},
     {"cycle-speed", 1, "cycle-speed takes one value", SetCycleSpeed},
     {"pointer-speed", 1, "pointer-speed takes one value",
      [](SetTarget& t) { return Ranged(t, t.image.settings.pointerSpeed, 1, 20); }},
@@ -784,8 +784,8 @@ int CmdLang(CSession& s) {
         if (w.size() != 4) return Usage(s, "lang", "get needs FILE and KEY");
         if (w[3].empty()) return Usage(s, "lang", "get needs a KEY that is not empty");
         std::string bytes;
-        std::u16string error;
-        if (!ReadFileBytes(fs::path(w[2]), bytes, error)) return Fail(s, "cannot read " + Quoted(w[2]) + ": " + Utf8(error));
+        PortError error;
+        if (!ReadFileBytes(fs::path(w[2]), bytes, error)) return Fail(s, "cannot read " + Quoted(w[2]) + ": " + error.message);
         CXmlDocument doc;
         doc.LoadBytes(bytes);
         const std::u16string value = LookupText(doc, u"config", Utf8ToUtf16(w[3]));
@@ -799,10 +799,10 @@ int CmdLang(CSession& s) {
         const fs::path file(w[f]);
         s.out() << EscapeForTerminal(file.string()) << ":\n";
         std::string bytes;
-        std::u16string error;
+        PortError error;
         if (!ReadFileBytes(file, bytes, error)) {
-            s.out() << "  error: " << Utf8(error) << "\n";
-            s.err() << "cannot read " << Quoted(file) << ": " << Utf8(error) << "\n";
+            s.out() << "  error: " << error.message << "\n";
+            s.err() << "cannot read " << Quoted(file) << ": " << error.message << "\n";
             status = kExitFailure;
             continue;
         }

@@ -5,6 +5,7 @@
 
 #include "cli/AppCommands.h"
 #include "cli/Commands.h"
+#include "cli/ProfileText.h"
 #include "device/HidPort.h"
 #include "device/sim/SimulatedMouse.h"
 #include "macro/MacroLibrary.h"
@@ -12,6 +13,38 @@
 namespace n640::cli {
 
 namespace {
+
+constexpr size_t kHelpColumn = 26;  // where a setting's description starts in `set --help`
+constexpr size_t kHelpWidth = 90;   // the longest line of `set --help`
+
+std::string PaddedTo(std::string text, size_t column) {
+    if (text.size() < column) text.append(column - text.size(), ' ');
+    return text;
+}
+
+// The dpi setting's lines: the values it takes, wrapped at the help's width.
+std::string DpiHelp() {
+    std::string text = PaddedTo("  dpi 500,1000,2000", kHelpColumn) + "1 to " + std::to_string(kMaxDpiLevels) + " of";
+    size_t lineStart = 0;
+    for (int dpi : kDpiTable) {
+        const std::string value = std::to_string(dpi);
+        if (text.size() - lineStart + 1 + value.size() > kHelpWidth) {
+            text += "\n";
+            lineStart = text.size();
+            text += std::string(kHelpColumn, ' ') + value;
+        } else {
+            text += " " + value;
+        }
+    }
+    return text + "\n";
+}
+
+// The three lighting ranges on one line.
+std::string LightingRangesHelp() {
+    return PaddedTo("  brightness " + RangeText(kBrightnessRange), kHelpColumn) +
+           PaddedTo("breath-speed " + RangeText(kBreathSpeedRange), 25) + "cycle-speed " + RangeText(kCycleSpeedRange) +
+           "\n";
+}
 
 const char* const kMainHeader =
     "usage: n640ctl [OPTIONS] COMMAND [ARGS...]\n"
@@ -128,12 +161,11 @@ const std::vector<CommandRow>& CommandTable() {
                      "                          screen zoom in, screen zoom out, SNIPE, FIRE), a combination like\n"
                      "                          Ctrl+Shift+C, macro:ID, disable, sound:PATH, program:PATH,\n"
                      "                          file:PATH, folder:PATH, or default\n"
-                     "  dpi 500,1000,2000       1 to 7 of 500 750 1000 1250 1500 2000 2500 3000 3250 3500 4000\n"
-                     "                          5000 6000 7000\n"
+                     + DpiHelp() +
                      "  rate 125|250|500|1000   reports per second\n"
                      "  light steady|breathing|effect3|effect4|cycle|off\n"
                      "  colour 0..3 #RRGGBB     0..2 the own cycle colours, 3 the colour of steady and breathing\n"
-                     "  brightness 1..10        breath-speed 1..5        cycle-speed 1..3\n"
+                     + LightingRangesHelp() +
                      "  own-colours on|off      pointer-speed 1..20      precision on|off\n"
                      "  wheel-lines 1..30|screen\n"),
          4, kAnyWords, "needs PROFILE SETTING VALUE", CmdSet, kOptMacros | kOptLang},

@@ -2,6 +2,7 @@
 
 #include "cli/Json.h"
 #include "cli/ProfileText.h"
+#include "config/MouseFacts.h"
 #include "device/MemoryText.h"
 #include "device/ReportSet.h"
 #include "functions/FunctionModel.h"
@@ -41,7 +42,7 @@ void ProfileJson(std::ostream& out, const std::string& file, std::optional<int> 
         .Field("colour", ColourText(s.colours[3]))
         .Field("brightness", static_cast<long long>(s.brightness))
         .Field("breathingSpeed", static_cast<long long>(s.breathSpeed))
-        .Field("cycleSpeed", static_cast<long long>(s.cycleSpeed / 2))
+        .Field("cycleSpeed", static_cast<long long>(CyclePositionOfSpeed(s.cycleSpeed)))
         .Key("cycleColours")
         .BeginArray()
         .String(ColourText(s.colours[0]))

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/TerminalText.h"
+#include "config/MouseFacts.h"
 #include "functions/FunctionModel.h"
 #include "functions/KeyNames.h"
 #include "i18n/UiLanguage.h"
@@ -174,7 +175,7 @@ std::string DescribeProfile(const ProfileImage& image, const MacroAssignments& a
     else out << "unknown (interval " << s.reportInterval << ")\n";
     out << "lighting: " << LightModeName(s.lightMode) << " (mode " << s.lightMode << ")\n";
     out << "  colour " << ColourText(s.colours[3]) << ", brightness " << s.brightness << ", breathing speed "
-        << s.breathSpeed << ", cycle speed " << s.cycleSpeed / 2 << "\n";
+        << s.breathSpeed << ", cycle speed " << CyclePositionOfSpeed(s.cycleSpeed) << "\n";
     out << "  cycle colours " << ColourText(s.colours[0]) << " " << ColourText(s.colours[1]) << " "
         << ColourText(s.colours[2]) << " (own colours " << (s.ownColours == 1 ? "on" : "off") << ")\n";
     out << "pointer: speed " << s.pointerSpeed << ", enhanced precision " << (s.enhancePrecision == 1 ? "on" : "off")
@@ -183,6 +184,17 @@ std::string DescribeProfile(const ProfileImage& image, const MacroAssignments& a
     else out << s.wheelLines << " lines per notch\n";
     return out.str();
 }
+
+std::string DpiValuesText() {
+    std::string text;
+    for (int dpi : kDpiTable) {
+        if (!text.empty()) text += ' ';
+        text += std::to_string(dpi);
+    }
+    return text;
+}
+
+std::string RangeText(SettingRange range) { return std::to_string(range.min) + ".." + std::to_string(range.max); }
 
 std::string ColourText(uint32_t bgr) {
     char buf[8];

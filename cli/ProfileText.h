@@ -35,6 +35,11 @@ std::string DescribeProfile(const ProfileImage& image, const MacroAssignments& a
 
 // Colour as #RRGGBB from a 0x00BBGGRR value, and back.
 std::string ColourText(uint32_t bgr);
+
+// The selectable DPI values as n640ctl names them: "500 750 ... 7000".
+std::string DpiValuesText();
+// A setting's range as n640ctl names it: "1..10".
+std::string RangeText(SettingRange range);
 std::optional<uint32_t> ParseColour(const std::string& text);
 
 // Lighting modes by name: steady, breathing, effect3, effect4, cycle, off (1..6).

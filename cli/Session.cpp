@@ -130,7 +130,7 @@ public:
         return handle;
     }
     std::string opened;
-    std::vector<HidError> failures;
+    std::vector<PortError> failures;
 
 private:
     template <typename T>
@@ -354,7 +354,7 @@ bool CSession::EnsureDataDir() {
     if (replaceable) {
         const Failure created = files().CreateDirectories(target.parent_path());
         if (created != Failure::None) {
-            err_ << "cannot create the data directory " << dataDir_.string() << ": " << files().LastError() << "\n";
+            err_ << "cannot create the data directory " << dataDir_.string() << ": " << files().LastError().message << "\n";
             return false;
         }
         RemoveLeftStaging(target.parent_path());
@@ -477,7 +477,7 @@ CMacroLibrary* CSession::Library() {
         const int reported = notifier_.Count();
         if (!library_->LoadMacroLibrary()) {
             if (notifier_.Count() == reported) {
-                err_ << "cannot read " << Quoted(library_->FilePath()) << ": " << files().LastError() << "\n";
+                err_ << "cannot read " << Quoted(library_->FilePath()) << ": " << files().LastError().message << "\n";
             }
             return nullptr;
         }
@@ -541,7 +541,7 @@ CUSBDriver* CSession::OpenMouse() {
     if (Hid() == nullptr) return nullptr;
     link_ = std::make_unique<CUSBDriver>(*hid_, clock());
     if (!link_->Create() || !link_->Open()) {
-        if (link_->LastError().open == Failure::AccessDenied) {
+        if (link_->LastError().kind == Failure::AccessDenied) {
             err_ << "the mouse was found but access was denied. " << kUdevRuleHint;
         } else {
             err_ << "the mouse was not found";
@@ -569,12 +569,12 @@ const char* const kTrySimulatedMouse =
     "Without the mouse, every command works on the simulated mouse: --device sim:FILE (its memory is kept in FILE;\n"
     "n640ctl sim show FILE shows it).\n";
 
-std::string ProbeFailureText(const std::vector<HidError>& failures) {
+std::string ProbeFailureText(const std::vector<PortError>& failures) {
     std::vector<std::string> reasons;
     bool denied = false;
-    for (const HidError& failure : failures) {
-        denied = denied || failure.open == Failure::AccessDenied;
-        const std::string reason = failure.text.empty() ? "no reason given" : failure.text;
+    for (const PortError& failure : failures) {
+        denied = denied || failure.kind == Failure::AccessDenied;
+        const std::string reason = failure.message.empty() ? "no reason given" : failure.message;
         if (std::find(reasons.begin(), reasons.end(), reason) == reasons.end()) reasons.push_back(reason);
     }
     if (reasons.empty()) return {};
@@ -586,7 +586,7 @@ std::string ProbeFailureText(const std::vector<HidError>& failures) {
 }
 
 void PrintLinkError(CSession& s, const CUSBDriver& link) {
-    const std::string reason = link.LastError().text;
+    const std::string reason = link.LastError().message;
     if (!reason.empty()) s.err() << "the mouse did not take the report: " << reason << "\n";
 }
 
@@ -655,7 +655,7 @@ bool ReadProfileFile(CSession& s, const fs::path& file, ProfileImage& image) {
         return false;
     }
     if (status != Failure::None) {
-        s.err() << "cannot read " << Quoted(file) << ": " << s.files().LastError() << "\n";
+        s.err() << "cannot read " << Quoted(file) << ": " << s.files().LastError().message << "\n";
         return false;
     }
     if (image.magic != kProfileMagic) {
@@ -679,7 +679,7 @@ std::string WriteFailureText(CSession& s, const fs::path& file, Failure status) 
                 : status == Failure::NotFound   ? "the folder does not exist"
                                                    : "the write failed";
     }
-    const std::string reason = s.files().LastError();
+    const std::string reason = s.files().LastError().message;
     if (!reason.empty()) text += " (" + reason + ")";
     return text;
 }

@@ -128,7 +128,7 @@ private:
     bool writesMouse_ = false;
     bool queriesMouse_ = false;
     const std::string* openedNode_ = nullptr;  // the hidraw node the link opened, once it has
-    const std::vector<HidError>* probeFailures_ = nullptr;  // why interfaces could not be looked at
+    const std::vector<PortError>* probeFailures_ = nullptr;  // why interfaces could not be looked at
     int hidStatus_ = kExitOk;
     std::unique_ptr<CDirectoryLock> mouseLock_;
 
@@ -156,7 +156,7 @@ extern const char* const kTrySimulatedMouse;
 
 // After "the mouse was not found": why interfaces could not be looked at, each reason once, and
 // the udev rule when one of them was a denied access (nothing when there were none).
-std::string ProbeFailureText(const std::vector<HidError>& failures);
+std::string ProbeFailureText(const std::vector<PortError>& failures);
 
 // After a failed command of the mouse: what failed and the system's reason, e.g. "the mouse did
 // not take the report: write (output report): Broken pipe" (nothing when the link has no reason).

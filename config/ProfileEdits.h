@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "config/FunctionType.h"
+#include "config/MouseFacts.h"
 #include "config/ProfileImage.h"
 #include "macro/MacroRecord.h"
 
@@ -17,9 +18,6 @@ namespace n640 {
 
 using MacroAssignments = std::array<uint32_t, kInputCount>;
 
-// The 14 selectable DPI values, in table order.
-inline constexpr std::array<int, 14> kDpiTable = {500, 750, 1000, 1250, 1500, 2000, 2500,
-                                                  3000, 3250, 3500, 4000, 5000, 6000, 7000};
 // Report rates (reports per second) and their stored report intervals (milliseconds).
 inline constexpr std::array<int, 4> kReportRates = {125, 250, 500, 1000};
 inline constexpr std::array<int, 4> kReportIntervals = {8, 4, 2, 1};

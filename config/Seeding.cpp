@@ -46,7 +46,7 @@ SeedReport CopyDefaultDataFiles(IFiles& files, const std::filesystem::path& inst
     for (const auto& dir : {dataDir, dataDir / "Profile"}) {
         const Failure status = files.CreateDirectories(dir);
         if (status != Failure::None) {
-            report.failed.push_back({dir, status, Utf8ToUtf16(files.LastError())});
+            report.failed.push_back({dir, status, Utf8ToUtf16(files.LastError().message)});
             return report;
         }
     }
@@ -55,7 +55,7 @@ SeedReport CopyDefaultDataFiles(IFiles& files, const std::filesystem::path& inst
         const std::filesystem::path from = installDir / rel, to = dataDir / rel;
         if (!files.Exists(from) || files.Exists(to)) continue;
         Failure status = files.CopyNew(from, to);
-        std::u16string reason = status == Failure::None ? std::u16string() : Utf8ToUtf16(files.LastError());
+        std::u16string reason = status == Failure::None ? std::u16string() : Utf8ToUtf16(files.LastError().message);
         if (status == Failure::None && !SameContent(files, from, to)) {
             files.Remove(to);
             status = Failure::Other;
@@ -123,14 +123,14 @@ SeedReport CompleteDataDir(IFiles& files, const std::filesystem::path& installDi
         Failure status = files.CreateDirectories(staged.parent_path());
         if (status == Failure::None) status = files.CreateDirectories(to.parent_path());
         if (status == Failure::None) status = files.CopyNew(from, staged);
-        std::u16string reason = status == Failure::None ? std::u16string() : Utf8ToUtf16(files.LastError());
+        std::u16string reason = status == Failure::None ? std::u16string() : Utf8ToUtf16(files.LastError().message);
         if (status == Failure::None && !SameContent(files, from, staged)) {
             status = Failure::Other;
             reason = u"the copy does not read back as the default file";
         }
         if (status == Failure::None) {
             status = files.Replace(staged, to);
-            if (status != Failure::None) reason = Utf8ToUtf16(files.LastError());
+            if (status != Failure::None) reason = Utf8ToUtf16(files.LastError().message);
         }
         if (status == Failure::None)
             report.copied.push_back(to);

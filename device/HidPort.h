@@ -5,7 +5,8 @@
 //
 // One result style throughout the link: a query that yields a value returns it as an optional
 // (an opened handle as a pointer, null on failure), a command returns true when it succeeded,
-// and the reason of a failure is read afterwards from the object's LastError().
+// and the reason of a failure is read afterwards from the object's LastError(), a PortError
+// (platform/Failure.h) whose kind is set when the call was an open or a probe.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,14 +45,6 @@ enum class HidWriteStatus {
     Failed,   // the write failed
 };
 
-// Why a call of the link failed: the text names the failed call and gives the system's reason
-// ("write (output report): Broken pipe"); open is the kind of failure (platform/Failure.h) when
-// the call was an open or a probe (None otherwise).
-struct HidError {
-    Failure open = Failure::None;
-    std::string text;
-};
-
 enum class HidAccess {
     Read,
     Write,
@@ -71,8 +64,9 @@ public:
     // succeeded; false when it failed or did not finish in time (the write is then cancelled).
     virtual bool WaitPendingWrite(uint32_t timeoutMs) = 0;
     // The call of this handle that failed last and the system's reason, e.g.
-    // "write (output report): Broken pipe"; empty when nothing failed or the backend cannot tell.
-    virtual std::string LastError() const { return {}; }
+    // "write (output report): Broken pipe", of kind Other; None when nothing failed or the backend
+    // cannot tell.
+    virtual PortError LastError() const { return {}; }
 };
 
 // Enumeration of the present HID interfaces and the probes discovery needs.
@@ -93,7 +87,7 @@ public:
     virtual std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) = 0;
     // Why the most recent failed Open, Attributes or FeatureValueCaps failed (open None when the
     // backend cannot tell); kept until the next failure. Callers serialise Open and LastError (CUSBDriver holds its lock).
-    virtual HidError LastError() const { return {}; }
+    virtual PortError LastError() const { return {}; }
 };
 
 // Presence of the mouse in firmware-loader mode (a USB device with the loader's ids).

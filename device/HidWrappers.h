@@ -26,7 +26,7 @@ public:
     std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override {
         return inner_->Open(path, access);
     }
-    HidError LastError() const override { return inner_->LastError(); }
+    PortError LastError() const override { return inner_->LastError(); }
 
 protected:
     std::unique_ptr<IHidEnumerator> inner_;
@@ -51,7 +51,7 @@ public:
         return status;
     }
     bool WaitPendingWrite(uint32_t timeoutMs) override { return inner_->WaitPendingWrite(timeoutMs); }
-    std::string LastError() const override { return inner_->LastError(); }
+    PortError LastError() const override { return inner_->LastError(); }
 
 private:
     std::unique_ptr<IHidHandle> inner_;

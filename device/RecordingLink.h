@@ -73,7 +73,7 @@ public:
         return inner_.FeatureValueCaps(path);
     }
     std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override;
-    HidError LastError() const override { return inner_.LastError(); }
+    PortError LastError() const override { return inner_.LastError(); }
 
 private:
     IHidEnumerator& inner_;

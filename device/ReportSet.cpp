@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/MouseFacts.h"
 #include "functions/KeyNames.h"
 #include "functions/KeyboardLayout.h"
 
@@ -12,25 +13,17 @@ uint8_t ReportIntervalByte(int32_t interval) {
 }
 
 uint8_t DpiCode(int32_t dpi) {
-    if (dpi >= 250 && dpi <= 3500 && dpi % 250 == 0) return static_cast<uint8_t>(dpi / 250);
-    switch (dpi) {
-    case 4000: return 0x28;
-    case 5000: return 0x2A;
-    case 6000: return 0x2C;
-    case 7000: return 0x2E;
-    default: return kDpiUnused;
+    for (const DpiCodeRow& row : kDpiCodes) {
+        if (row.dpi == dpi) return row.code;
     }
+    return kDpiUnused;
 }
 
 int32_t DpiOfCode(uint8_t code) {
-    if (code >= 1 && code <= 14) return code * 250;
-    switch (code) {
-    case 0x28: return 4000;
-    case 0x2A: return 5000;
-    case 0x2C: return 6000;
-    case 0x2E: return 7000;
-    default: return 0;
+    for (const DpiCodeRow& row : kDpiCodes) {
+        if (row.code == code) return row.dpi;
     }
+    return 0;
 }
 
 DpiGroup MakeDpiGroup(const int32_t (&dpiLevels)[7]) {

@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
+#include "config/MouseFacts.h"
 #include "testing/LinkFixture.h"
 
 namespace n640 {
@@ -37,6 +39,24 @@ TEST(ReportSet, DpiCodes) {
             EXPECT_EQ(DpiOfCode(c.code), c.dpi);
         }
     }
+}
+
+// Each row of the DPI table encodes to its code and decodes back; no other byte decodes to a DPI,
+// and every DPI a profile may select has a code.
+TEST(ReportSet, DpiTableRoundTrips) {
+    for (const DpiCodeRow& row : kDpiCodes) {
+        SCOPED_TRACE(row.dpi);
+        EXPECT_EQ(DpiCode(row.dpi), row.code);
+        EXPECT_EQ(DpiOfCode(row.code), row.dpi);
+    }
+    for (int byte = 0; byte <= 0xFF; ++byte) {
+        const bool inTable = std::any_of(kDpiCodes.begin(), kDpiCodes.end(),
+                                         [&](const DpiCodeRow& row) { return row.code == byte; });
+        if (!inTable) {
+            EXPECT_EQ(DpiOfCode(static_cast<uint8_t>(byte)), 0) << byte;
+        }
+    }
+    for (int dpi : kDpiTable) EXPECT_NE(DpiCode(dpi), kDpiUnused) << dpi;
 }
 
 TEST(ReportSet, DpiGroups) {

@@ -10,6 +10,7 @@ namespace {
 int Rank(Failure e) {
     switch (e) {
     case Failure::AccessDenied: return 3;
+    case Failure::Network:
     case Failure::Other: return 2;
     case Failure::NotFound: return 1;
     case Failure::None: break;
@@ -89,21 +90,21 @@ bool CUSBDriver::IsOpen() const {
     return readHandle_ && writeHandle_;
 }
 
-HidError CUSBDriver::LastError() const {
+PortError CUSBDriver::LastError() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return lastError_;
 }
 
 void CUSBDriver::OpenFailed() {
-    HidError error = hid_.LastError();
-    if (error.open == Failure::None) error.open = Failure::Other;  // failed without a reason
+    PortError error = hid_.LastError();
+    if (error.kind == Failure::None) error.kind = Failure::Other;  // failed without a reason
     // The most telling reason wins: access denied, then any other failure.
-    if (Rank(error.open) > Rank(lastError_.open)) lastError_ = std::move(error);
+    if (Rank(error.kind) > Rank(lastError_.kind)) lastError_ = std::move(error);
 }
 
 bool CUSBDriver::Failed(const IHidHandle* handle, std::string what) {
-    std::string reason = handle != nullptr ? handle->LastError() : std::string();
-    lastError_.text = reason.empty() ? std::move(what) : std::move(reason);
+    std::string reason = handle != nullptr ? handle->LastError().message : std::string();
+    lastError_.message = reason.empty() ? std::move(what) : std::move(reason);
     return false;
 }
 

@@ -64,7 +64,7 @@ public:
     // ("write (output report): Broken pipe"), or what the link itself refused. Each Open starts
     // the record over (an Open that fails leaves the text of its most telling open failure); the
     // record is kept across Close.
-    HidError LastError() const;
+    PortError LastError() const;
     // Report id and report count of the capability found by the last successful Open.
     uint8_t ReportId() const;
     uint16_t ReportCount() const;
@@ -118,7 +118,7 @@ private:
     std::array<uint8_t, kOutputReportSize> report_{};
     uint8_t reportId_ = 0;
     uint16_t reportCount_ = 0;
-    HidError lastError_{Failure::NotFound, {}};
+    PortError lastError_{Failure::NotFound, {}};
 };
 
 } // namespace n640

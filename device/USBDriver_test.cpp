@@ -76,10 +76,10 @@ public:
         opened.push_back(path + (access == HidAccess::Read ? " r" : " w"));
         return std::make_unique<FakeHandle>(path, liveHandles);
     }
-    HidError LastError() const override { return lastError_; }
+    PortError LastError() const override { return lastError_; }
 
 private:
-    HidError lastError_;
+    PortError lastError_;
     FakeInterface& Find(const std::string& path) {
         for (auto& [p, i] : interfaces)
             if (p == path) return i;
@@ -107,7 +107,7 @@ TEST_F(Discovery, OnlyTheInterfaceWithTheVendorFeatureIsOpened) {
     EXPECT_THAT(hid.opened, ElementsAre("if2 r", "if2 w"));
     EXPECT_EQ(link.ReportId(), 5);
     EXPECT_EQ(link.ReportCount(), 64);
-    EXPECT_EQ(link.LastError().open, Failure::None);
+    EXPECT_EQ(link.LastError().kind, Failure::None);
     EXPECT_TRUE(link.IsOpen());
 }
 
@@ -126,7 +126,7 @@ TEST_F(Discovery, SkipsWrongIdsRangesUnexaminedCapsAndOversizedReports) {
     hid.interfaces = {{"a", wrongIds}, {"b", range}, {"c", eleventh}, {"d", oversized}, {"e", noCaps}};
     EXPECT_FALSE(link.Open());
     EXPECT_TRUE(hid.opened.empty());
-    EXPECT_EQ(link.LastError().open, Failure::NotFound);
+    EXPECT_EQ(link.LastError().kind, Failure::NotFound);
 
     FakeInterface largest;
     largest.caps = std::vector<HidValueCap>{Cap(0xFF01, 0x22, 7, 254)};
@@ -187,8 +187,8 @@ TEST_F(Discovery, InterfaceThatCannotBeOpenedIsSkipped) {
 
 TEST_F(Discovery, NoDeviceAndAccessDenied) {
     EXPECT_FALSE(link.Open());
-    EXPECT_EQ(link.LastError().open, Failure::NotFound);
-    EXPECT_EQ(link.LastError().text, "");
+    EXPECT_EQ(link.LastError().kind, Failure::NotFound);
+    EXPECT_EQ(link.LastError().message, "");
     EXPECT_FALSE(link.IsOpen());
 
     // The most telling failure of all the interfaces is kept, with the port's text for it.
@@ -200,12 +200,12 @@ TEST_F(Discovery, NoDeviceAndAccessDenied) {
     denied.readError = denied.writeError = Failure::AccessDenied;
     hid.interfaces = {{"b", broken}, {"d", denied}, {"c", broken}};
     EXPECT_FALSE(link.Open());
-    EXPECT_EQ(link.LastError().open, Failure::AccessDenied);
-    EXPECT_EQ(link.LastError().text, "open d: denied");
+    EXPECT_EQ(link.LastError().kind, Failure::AccessDenied);
+    EXPECT_EQ(link.LastError().message, "open d: denied");
     hid.interfaces = {{"b", broken}};
     EXPECT_FALSE(link.Open());
-    EXPECT_EQ(link.LastError().open, Failure::Other);
-    EXPECT_EQ(link.LastError().text, "open b: failed");
+    EXPECT_EQ(link.LastError().kind, Failure::Other);
+    EXPECT_EQ(link.LastError().message, "open b: failed");
 }
 
 TEST_F(Discovery, ReopenClosesFirstAndClosedLinkFailsEverything) {
@@ -244,28 +244,28 @@ TEST(DeviceIds, LoaderHardwareIdAndMousePath) {
 // A failed call leaves what failed and why, through any wrapper of the handle; Open starts over.
 using LinkErrors = SimLinkTest;
 TEST_F(LinkErrors, LastErrorNamesTheFailedCallAndItsReason) {
-    EXPECT_EQ(link.LastError().text, "");
+    EXPECT_EQ(link.LastError().message, "");
     mouse.FailCommand(cmd::DpiLevelValue);
     EXPECT_FALSE(link.SetDpiLevelValue(3));
-    EXPECT_EQ(link.LastError().text, "set feature report: the simulated mouse refused it");
+    EXPECT_EQ(link.LastError().message, "set feature report: the simulated mouse refused it");
     EXPECT_TRUE(link.SetLedColour(0x00336699));  // a success keeps the last failure
-    EXPECT_EQ(link.LastError().text, "set feature report: the simulated mouse refused it");
+    EXPECT_EQ(link.LastError().message, "set feature report: the simulated mouse refused it");
 
     const uint8_t data[kKeyMatrixSize] = {};
     EXPECT_FALSE(link.WriteBlock(data, 33));
-    EXPECT_EQ(link.LastError().text, "write (output reports): a block of 33 bytes");
+    EXPECT_EQ(link.LastError().message, "write (output reports): a block of 33 bytes");
     mouse.SetPlugged(false);
     EXPECT_FALSE(link.SetKeyMatrix(data, sizeof data));
-    EXPECT_EQ(link.LastError().text, "set feature report: the simulated mouse was unplugged");
+    EXPECT_EQ(link.LastError().message, "set feature report: the simulated mouse was unplugged");
     mouse.SetPlugged(true);
     ASSERT_TRUE(link.Open());
-    EXPECT_EQ(link.LastError().text, "");
+    EXPECT_EQ(link.LastError().message, "");
     mouse.SetPendingWrites(CSimulatedMouse::PendingWrites::NeverComplete);
     EXPECT_FALSE(link.WriteOne(data, 32));
-    EXPECT_EQ(link.LastError().text, "wait for a pending write: the simulated mouse refused it");
+    EXPECT_EQ(link.LastError().message, "wait for a pending write: the simulated mouse refused it");
     link.Close();
     EXPECT_FALSE(link.SetDpiLevelValue(3));
-    EXPECT_EQ(link.LastError().text, "set feature report: the mouse is not open");
+    EXPECT_EQ(link.LastError().message, "set feature report: the mouse is not open");
 }
 
 TEST_F(Discovery, ParametersThatDoNotFitTheReportAreRefused) {
@@ -276,7 +276,7 @@ TEST_F(Discovery, ParametersThatDoNotFitTheReportAreRefused) {
     CUSBDriver smallLink(recording, clock);
     ASSERT_TRUE(smallLink.Open());
     EXPECT_FALSE(smallLink.SetLedColour(0x00336699));   // needs five parameter bytes
-    EXPECT_EQ(smallLink.LastError().text, "set feature report: 5 parameter bytes do not fit a report of 3");
+    EXPECT_EQ(smallLink.LastError().message, "set feature report: 5 parameter bytes do not fit a report of 3");
     EXPECT_TRUE(smallLink.SetDpiLevelValue(3));         // needs three
     ASSERT_EQ(log.Events().size(), 1u);
     EXPECT_EQ(log.Events()[0].Text(), "feature 07 0B 01 03");

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/Failure.h"
+
 namespace n640 {
 
 // The largest document the reader takes in; the language files and the update description are a
@@ -13,11 +15,11 @@ constexpr size_t kMaxDocumentBytes = size_t{16} << 20;
 
 // Reads the file at path into bytes: a regular file only (a device or a pipe is refused without
 // waiting on it), of at most kMaxDocumentBytes, and never more than the size it had when opened.
-// On failure returns false with the first line of the system's message for the error (or what
-// was refused) in error. The path is read as given: on Linux a '\' is part of a name, not a
+// On failure returns false with the kind and the first line of the system's message for the error
+// (or what was refused) in error. The path is read as given: on Linux a '\' is part of a name, not a
 // separator (InstallPath builds the program's own paths with the system's separator).
-bool ReadFileBytes(const std::u16string& path, std::string& bytes, std::u16string& error);
+bool ReadFileBytes(const std::u16string& path, std::string& bytes, PortError& error);
 // The same for a path as the file system spells it (any bytes a Linux name may hold).
-bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::u16string& error);
+bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, PortError& error);
 
 }  // namespace n640

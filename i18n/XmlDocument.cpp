@@ -249,13 +249,13 @@ bool CXmlDocument::SetDoc(std::u16string text) {
 bool CXmlDocument::LoadFile(const std::u16string& path) {
     text_.clear();
     std::string bytes;
-    std::u16string error;
+    PortError error;
     flags_ |= kReadMode;
     const bool read = ReadFileBytes(path, bytes, error);
     flags_ &= ~kReadMode;
     if (!read) {
         Parse();
-        result_ = error;
+        result_ = Utf8ToUtf16(error.message);
         return false;
     }
     return LoadBytes(bytes);

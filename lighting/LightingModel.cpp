@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "config/MouseFacts.h"
+
 namespace n640 {
 namespace {
 
@@ -93,7 +95,7 @@ void RefreshLighting(ProfileImage& image, LightingPageState& state, LightingView
 
     view.breathSpeedPos = s.breathSpeed;
     view.brightnessPos = s.brightness;
-    view.cycleSpeedPos = s.cycleSpeed / 2;
+    view.cycleSpeedPos = CyclePositionOfSpeed(s.cycleSpeed);
 
     view.swatchPressed = {};
     if (IsColourSlot(state.currentSlot) && s.colourFromSliders[state.currentSlot] == 0) {
@@ -183,7 +185,7 @@ void CLightingModel::SliderMoved(int sliderId, int position) {
         view_.breathSpeedPos = position;
         return;
     case kSliderCycleSpeed:
-        s.cycleSpeed = 2 * position;
+        s.cycleSpeed = CycleSpeedOfPosition(position);
         view_.cycleSpeedPos = position;
         return;
     default:

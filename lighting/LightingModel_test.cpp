@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "config/MouseFacts.h"
 #include "config/ProfileStore.h"
 
 namespace n640 {
@@ -237,6 +238,31 @@ TEST(LightingModel, ParameterSlidersAndCycleSpeedHalving) {
     EXPECT_EQ(page.View().cycleSpeedPos, 2);
     EXPECT_EQ(page.View().brightnessPos, 42);
     EXPECT_EQ(page.View().breathSpeedPos, 1);
+}
+
+// Every position of each parameter slider is stored and shown back as the same position.
+TEST(LightingModel, EverySliderPositionRoundTrips) {
+    const struct {
+        int slider;
+        SettingRange range;
+        int LightingView::*shown;
+    } sliders[] = {
+        {kSliderBrightness, kBrightnessRange, &LightingView::brightnessPos},
+        {kSliderBreathSpeed, kBreathSpeedRange, &LightingView::breathSpeedPos},
+        {kSliderCycleSpeed, kCycleSpeedRange, &LightingView::cycleSpeedPos},
+    };
+    for (const auto& s : sliders) {
+        for (int position = s.range.min; position <= s.range.max; ++position) {
+            SCOPED_TRACE(::testing::Message() << s.slider << " at " << position);
+            ProfileImage image = DefaultImage();
+            CLightingModel page(image);
+            page.SliderMoved(s.slider, position);
+            CLightingModel reloaded(image);
+            reloaded.Refresh();
+            EXPECT_EQ(reloaded.View().*s.shown, position);
+        }
+    }
+    EXPECT_EQ(CycleSpeedOfPosition(kCycleSpeedRange.max), 6);
 }
 
 TEST(LightingModel, SwatchIndexOutsideTheTableShowsTheFirstSwatch) {

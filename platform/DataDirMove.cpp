@@ -15,6 +15,7 @@ std::u16string StatusWords(Failure status) {
     case Failure::None: return u"no error";
     case Failure::NotFound: return u"not found";
     case Failure::AccessDenied: return u"access denied";
+    case Failure::Network:
     case Failure::Other: break;
     }
     return u"failed";
@@ -42,15 +43,15 @@ std::u16string CopyOne(IFiles& files, const std::filesystem::path& from, const s
     std::vector<uint8_t> data(capacity);
     size_t got = 0;
     Failure status = files.Read(from, data.data(), capacity, &got);
-    if (status != Failure::None) return Reason(u"cannot read", from, status, files.LastError());
+    if (status != Failure::None) return Reason(u"cannot read", from, status, files.LastError().message);
     if (got != size) return u"changed while it was being moved: " + PathText(from);
     data.resize(got);
     status = WriteFileReplacing(files, to, data.data(), data.size());
-    if (status != Failure::None) return Reason(u"cannot write", to, status, files.LastError());
+    if (status != Failure::None) return Reason(u"cannot write", to, status, files.LastError().message);
     std::vector<uint8_t> back(capacity);
     size_t gotBack = 0;
     status = files.Read(to, back.data(), capacity, &gotBack);
-    if (status != Failure::None) return Reason(u"cannot read back", to, status, files.LastError());
+    if (status != Failure::None) return Reason(u"cannot read back", to, status, files.LastError().message);
     if (gotBack != got || !std::equal(data.begin(), data.end(), back.begin()))
         return u"the copy does not read back as the original: " + PathText(to);
     return {};
@@ -75,24 +76,24 @@ DataDirChoice ChooseDataDir(IFiles& files, IFolders& folders, const std::filesys
     };
     std::vector<FolderEntry> entries;
     Failure status = folders.List(oldDir, &entries);
-    if (status != Failure::None) return fail(Reason(u"cannot list", oldDir, status, folders.LastError()));
+    if (status != Failure::None) return fail(Reason(u"cannot list", oldDir, status, folders.LastError().message));
 
     // What an earlier run left behind when it was cut off belongs to no one but this move.
     folders.RemoveAll(staging);
     status = files.CreateDirectories(staging);
-    if (status != Failure::None) return fail(Reason(u"cannot create", staging, status, files.LastError()));
+    if (status != Failure::None) return fail(Reason(u"cannot create", staging, status, files.LastError().message));
     for (const FolderEntry& entry : entries) {
         const std::filesystem::path to = staging / entry.relative;
         if (entry.isFolder) {
             status = files.CreateDirectories(to);
-            if (status != Failure::None) return fail(Reason(u"cannot create", to, status, files.LastError()));
+            if (status != Failure::None) return fail(Reason(u"cannot create", to, status, files.LastError().message));
             continue;
         }
         std::u16string problem = CopyOne(files, oldDir / entry.relative, to, entry.size);
         if (!problem.empty()) return fail(std::move(problem));
     }
     status = folders.Rename(staging, newDir);
-    if (status != Failure::None) return fail(Reason(u"cannot rename into", newDir, status, folders.LastError()));
+    if (status != Failure::None) return fail(Reason(u"cannot rename into", newDir, status, folders.LastError().message));
     return {newDir, true, {}};
 }
 

@@ -35,7 +35,7 @@ public:
     // Removes the folder and everything in it; a missing folder is fine.
     virtual void RemoveAll(const std::filesystem::path& dir) = 0;
     // The system's words for the last failure, in UTF-8.
-    virtual std::string LastError() const { return {}; }
+    virtual PortError LastError() const { return {}; }
 };
 
 // The platform's folders (the standard library's file system).
@@ -45,7 +45,7 @@ public:
     Failure List(const std::filesystem::path& dir, std::vector<FolderEntry>* entries) override;
     Failure Rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
     void RemoveAll(const std::filesystem::path& dir) override;
-    std::string LastError() const override { return lastError_; }
+    PortError LastError() const override { return PortError::Said(lastError_); }
 
 private:
     std::string lastError_;

@@ -32,9 +32,9 @@ public:
     virtual Failure CopyNew(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
     // The file a write of path really changes: a symbolic link is followed to its target.
     virtual std::filesystem::path WriteTarget(const std::filesystem::path& path) { return path; }
-    // The system's own words for the reason of the last failed operation of this thread, in UTF-8
-    // as every port's LastError ("" when the port has none).
-    virtual std::string LastError() const { return {}; }
+    // The last failed operation of this thread: its kind and the system's own words (nothing when
+    // the port cannot tell).
+    virtual PortError LastError() const { return {}; }
 };
 
 // The platform's file system.
@@ -49,7 +49,7 @@ public:
     Failure CreateDirectories(const std::filesystem::path& dir) override;
     Failure CopyNew(const std::filesystem::path& from, const std::filesystem::path& to) override;
     std::filesystem::path WriteTarget(const std::filesystem::path& path) override;
-    std::string LastError() const override;
+    PortError LastError() const override;
     static CSystemFiles& Instance();
 };
 

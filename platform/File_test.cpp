@@ -22,7 +22,7 @@ TEST(Files, LastErrorIsOneLineOfUtf8) {
     std::array<uint8_t, 4> buffer{};
     size_t got = 0;
     ASSERT_EQ(files.Read(dir / "absent", buffer.data(), buffer.size(), &got), Failure::NotFound);
-    const std::string reason = files.LastError();
+    const std::string reason = files.LastError().message;
     EXPECT_FALSE(reason.empty());
     EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << reason;
     EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(reason)), reason) << "not UTF-8: " << reason;

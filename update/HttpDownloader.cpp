@@ -6,11 +6,9 @@
 namespace n640 {
 
 // The part both platforms share: the temporary file and the replacement of the target.
-std::u16string CHttpDownloader::LastFailureReason() const { return Utf8ToUtf16(error_); }
-
 bool CHttpDownloader::Download(std::u16string_view address, const std::filesystem::path& file) {
     error_.clear();
-    failure_ = DownloadFailure::None;
+    failure_ = Failure::None;
     if (aborted_.load()) {
         error_ = "download aborted";
         return false;
@@ -26,13 +24,13 @@ bool CHttpDownloader::Download(std::u16string_view address, const std::filesyste
         const Failure status = files.Replace(temp, file);
         if (status != Failure::None) {
             error_ = "cannot put the download in place of " + Utf16ToUtf8(PathText(file));
-            failure_ = DownloadFailure::LocalWrite;
+            failure_ = Failure::Other;
             fetched = false;
         }
     }
     if (!fetched) {
         files.Remove(temp);
-        if (failure_ == DownloadFailure::None) failure_ = DownloadFailure::Network;
+        if (failure_ == Failure::None) failure_ = Failure::Network;
     }
     return fetched;
 }

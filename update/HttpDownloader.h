@@ -33,11 +33,9 @@ public:
     void Abort() override;
 
     // Why the last download failed, naming the failed call ("WinHttpSendRequest: error 12029",
-    // "curl: Couldn't connect to server", "HTTP 404"); empty after a success. Read it on the thread
+    // "curl: Couldn't connect to server", "HTTP 404"); None after a success. Read it on the thread
     // that downloads.
-    const std::string& LastError() const { return error_; }
-    DownloadFailure LastFailure() const override { return failure_; }
-    std::u16string LastFailureReason() const override;
+    PortError LastError() const override { return {failure_, error_}; }
 
 private:
     bool Fetch(const std::string& url, const std::filesystem::path& temp);
@@ -47,7 +45,7 @@ private:
     std::mutex mutex_;          // guards the handle an abort closes
     void* activeHandle_ = nullptr;
     std::string error_;
-    DownloadFailure failure_ = DownloadFailure::None;  // set with error_; Network unless a local write failed
+    Failure failure_ = Failure::None;  // set with error_; Network unless a local write failed (Other)
 };
 
 } // namespace n640

@@ -25,7 +25,7 @@ bool DownloadFirmwareImage(IDownloader& downloader, IFiles& files, std::u16strin
     const std::filesystem::path staging = StagingFileFor(image);
     if (!downloader.Download(address, staging)) return false;
     std::string bytes;
-    std::u16string error;
+    PortError error;
     bool usable = ReadFileBytes(staging.u16string(), bytes, error) && CheckImage(sha256, bytes) != ImageCheck::Mismatch;
     if (usable) usable = files.Replace(staging, image) == Failure::None;
     if (!usable) files.Remove(staging);
@@ -156,7 +156,7 @@ void CUpdateCheck::OfferImage(const UpdateDescription& description, bool imageMa
 bool CUpdateCheck::ImageInPlaceIsFor(const UpdateDescription& description) {
     if (!ports_.files.Exists(files_.image)) return false;
     std::string image, record;
-    std::u16string error;
+    PortError error;
     ImageSource source;
     return ReadFileBytes(files_.image, image, error) && ReadFileBytes(files_.imageSource, record, error) &&
            ParseImageSource(record, source) && ImageIsFor(source, description.newfile, image) &&
@@ -231,7 +231,7 @@ intptr_t CUpdateCheck::Perform(const Request& request) {
 }
 
 intptr_t CUpdateCheck::FetchFailed() {
-    std::u16string reason = ports_.downloader.LastFailureReason();
+    std::u16string reason = Utf8ToUtf16(ports_.downloader.LastError().message);
     std::lock_guard<std::mutex> lock(mutex_);
     fetchFailure_ = std::move(reason);
     return kPassFailed;
@@ -259,18 +259,18 @@ intptr_t CUpdateCheck::FetchDescription(const Request& request) {
     IFiles& files = ports_.files;
     const std::filesystem::path folder = files_.description.parent_path();
     if (files.CreateDirectories(folder) != Failure::None)
-        return WriteFailed(Because(u"cannot create", folder, Utf8ToUtf16(files.LastError())));
+        return WriteFailed(Because(u"cannot create", folder, Utf8ToUtf16(files.LastError().message)));
     // Writing is tried before going online, so that a folder the user may not write to is told
     // as such even when the server is slow.
     std::filesystem::path probe = files_.description;
     probe += ".write-check";
     const Failure written = files.WriteFlushed(probe, "", 0);
-    const std::u16string why = Utf8ToUtf16(files.LastError());
+    const std::u16string why = Utf8ToUtf16(files.LastError().message);
     files.Remove(probe);
     if (written != Failure::None) return WriteFailed(Because(u"cannot write in", folder, why));
     if (ports_.downloader.Download(request.address, files_.description)) return kPassSucceeded;
-    if (ports_.downloader.LastFailure() == DownloadFailure::LocalWrite)
-        return WriteFailed(ports_.downloader.LastFailureReason());
+    const PortError failure = ports_.downloader.LastError();
+    if (failure.kind != Failure::Network) return WriteFailed(Utf8ToUtf16(failure.message));
     return FetchFailed();
 }
 
@@ -279,18 +279,18 @@ intptr_t CUpdateCheck::FetchImage(const Request& request) {
     if (!IsDownloadAddress(request.address)) return kPassFailed;
     const std::filesystem::path folder = files_.image.parent_path();
     if (files.CreateDirectories(folder) != Failure::None)
-        return WriteFailed(Because(u"cannot create", folder, Utf8ToUtf16(files.LastError())));
+        return WriteFailed(Because(u"cannot create", folder, Utf8ToUtf16(files.LastError().message)));
     const std::filesystem::path staging = TemporaryFileFor(files_.image);
     if (!ports_.downloader.Download(request.address, staging)) {
-        if (ports_.downloader.LastFailure() == DownloadFailure::LocalWrite)
-            return WriteFailed(ports_.downloader.LastFailureReason());
+        const PortError why = ports_.downloader.LastError();
+        if (why.kind != Failure::Network) return WriteFailed(Utf8ToUtf16(why.message));
         return kPassFailed;
     }
     std::string bytes;
-    std::u16string error;
+    PortError error;
     if (!ReadFileBytes(staging, bytes, error)) {
         files.Remove(staging);
-        return WriteFailed(Because(u"cannot read back", staging, error));
+        return WriteFailed(Because(u"cannot read back", staging, Utf8ToUtf16(error.message)));
     }
     if (!MayFlashImage(descriptionAddress_, request.address, request.sha256, bytes)) {
         files.Remove(staging);
@@ -299,13 +299,13 @@ intptr_t CUpdateCheck::FetchImage(const Request& request) {
     // The record goes first, so that an image never stands beside the record of another one.
     files.Remove(files_.imageSource);
     if (files.Replace(staging, files_.image) != Failure::None) {
-        const std::u16string why = Utf8ToUtf16(files.LastError());
+        const std::u16string why = Utf8ToUtf16(files.LastError().message);
         files.Remove(staging);
         return WriteFailed(Because(u"cannot replace", files_.image, why));
     }
     const std::string record = ImageSourceText({request.address, Sha256Hex(Sha256(bytes))});
     if (WriteFileReplacing(files, files_.imageSource, record.data(), record.size()) != Failure::None)
-        return WriteFailed(Because(u"cannot write", files_.imageSource, Utf8ToUtf16(files.LastError())));
+        return WriteFailed(Because(u"cannot write", files_.imageSource, Utf8ToUtf16(files.LastError().message)));
     return kPassSucceeded;
 }
 

@@ -50,22 +50,16 @@ constexpr uint32_t kCloseWindowMessage = 0x0010;     // WM_CLOSE
 // The download port. Implementations write the answer to a temporary file beside `file` and put it
 // in the place of `file` only when the whole answer arrived with a success status; on any failure
 // `file` keeps what it held and false is returned. Called on the worker thread.
-// Which side a failed download failed on.
-enum class DownloadFailure {
-    None,
-    Network,     // no connection, a server error, a time-out, an answer too large, an abort
-    LocalWrite,  // the answer arrived but could not be written here (folder, access, full disk)
-};
-
 class IDownloader {
 public:
     virtual ~IDownloader() = default;
     virtual bool Download(std::u16string_view address, const std::filesystem::path& file) = 0;
     // From another thread, at close: the download in progress, and every later one, fails soon.
     virtual void Abort() = 0;
-    // After Download returned false, on the same thread: the side it failed on and the reason.
-    virtual DownloadFailure LastFailure() const { return DownloadFailure::Network; }
-    virtual std::u16string LastFailureReason() const { return {}; }
+    // After Download returned false, on the same thread: why. Network when the other end failed
+    // (no connection, a server error, a time-out, an answer too large, an abort); a file's kind
+    // when the answer arrived but could not be written here (folder, access, full disk).
+    virtual PortError LastError() const { return {Failure::Network, {}}; }
 };
 
 // Fetches a firmware image: the address must pass IsDownloadAddress, the answer goes to a staging

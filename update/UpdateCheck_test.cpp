@@ -67,11 +67,9 @@ public:
         aborted_.store(true);
         held_.Set();
     }
-    DownloadFailure LastFailure() const override {
-        return diskFull.load() ? DownloadFailure::LocalWrite : DownloadFailure::Network;
-    }
-    std::u16string LastFailureReason() const override {
-        return diskFull.load() ? u"WriteFile: error 112" : u"WinHttpSendRequest: error 12007";
+    PortError LastError() const override {
+        return diskFull.load() ? PortError{Failure::Other, "WriteFile: error 112"}
+                               : PortError{Failure::Network, "WinHttpSendRequest: error 12007"};
     }
     // Every answer arrives but cannot be written (a full disk).
     std::atomic<bool> diskFull{false};
@@ -130,7 +128,7 @@ public:
     Failure Replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
         return denyReplace ? Failure::AccessDenied : CSystemFiles::Replace(from, to);
     }
-    std::string LastError() const override { return "Access is denied."; }
+    PortError LastError() const override { return {Failure::AccessDenied, "Access is denied."}; }
     // Set by the test, read by the worker.
     std::atomic<bool> denyCreate{false}, denyWrite{false}, denyReplace{false};
 };

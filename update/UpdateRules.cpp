@@ -176,7 +176,7 @@ std::u16string UpdateServerFromIni(std::string_view iniText) {
 
 std::u16string ReadUpdateServer(const std::filesystem::path& iniFile) {
     std::string bytes;
-    std::u16string error;
+    PortError error;
     if (!ReadFileBytes(iniFile.u16string(), bytes, error)) return std::u16string(kDefaultUpdateServer);
     return UpdateServerFromIni(bytes);
 }

@@ -89,7 +89,7 @@ public:
         lastError_ = "wait for a pending write: hidraw leaves no write pending";
         return false;
     }
-    std::string LastError() const override { return lastError_; }
+    PortError LastError() const override { return PortError::Said(lastError_); }
 
 private:
     static constexpr size_t kMaxReport = 4096;

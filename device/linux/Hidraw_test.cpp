@@ -73,7 +73,7 @@ TEST_F(FakeSysfs, DiscoveryFindsTheVendorInterface) {
     CRecordingClock clock(log);
     CUSBDriver link(hid, clock);
     EXPECT_FALSE(link.Open());
-    EXPECT_EQ(link.LastError().open, Failure::NotFound);
+    EXPECT_EQ(link.LastError().kind, Failure::NotFound);
 
     // A node that can be opened (a plain file here) is opened for both handles.
     Write(root / "dev" / "hidraw10", "");
@@ -101,8 +101,8 @@ TEST_F(FakeSysfs, PermissionDeniedIsReportedAsSuch) {
     CRecordingClock clock(log);
     CUSBDriver link(hid, clock);
     EXPECT_FALSE(link.Open());
-    EXPECT_EQ(link.LastError().open, Failure::AccessDenied);
-    EXPECT_EQ(link.LastError().text,
+    EXPECT_EQ(link.LastError().kind, Failure::AccessDenied);
+    EXPECT_EQ(link.LastError().message,
               "open (" + (root / "dev").string() + "/hidraw0): " + std::generic_category().message(EACCES));
 }
 
@@ -116,13 +116,13 @@ TEST_F(FakeSysfs, FailedCallsAreNamedWithTheSystemsReason) {
     CUSBDriver link(hid, clock);
     ASSERT_TRUE(link.Open());
     EXPECT_FALSE(link.SetDpiLevelValue(3));
-    EXPECT_EQ(link.LastError().text, "ioctl (SFEATURE): " + std::generic_category().message(ENOTTY));
+    EXPECT_EQ(link.LastError().message, "ioctl (SFEATURE): " + std::generic_category().message(ENOTTY));
     std::array<uint8_t, kFeatureBufferSize> reply{};
     EXPECT_FALSE(link.ReadFeature(reply));
-    EXPECT_EQ(link.LastError().text, "ioctl (GFEATURE): " + std::generic_category().message(ENOTTY));
+    EXPECT_EQ(link.LastError().message, "ioctl (GFEATURE): " + std::generic_category().message(ENOTTY));
     const uint8_t data[kOutputDataSize] = {1};
     EXPECT_FALSE(link.WriteOne(data, sizeof data));
-    EXPECT_EQ(link.LastError().text, "write (output report): " + std::generic_category().message(ENOSPC));
+    EXPECT_EQ(link.LastError().message, "write (output report): " + std::generic_category().message(ENOSPC));
 }
 
 TEST_F(FakeSysfs, DescriptorComesFromTheReaderPort) {
@@ -169,9 +169,9 @@ TEST_F(FakeSysfs, FailedProbesSayWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(c.probe());
-        const HidError error = hid.LastError();
-        EXPECT_EQ(error.open, c.kind);
-        for (const std::string& part : c.said) EXPECT_NE(error.text.find(part), std::string::npos) << error.text;
+        const PortError error = hid.LastError();
+        EXPECT_EQ(error.kind, c.kind);
+        for (const std::string& part : c.said) EXPECT_NE(error.message.find(part), std::string::npos) << error.message;
     }
 }
 

@@ -402,7 +402,7 @@ public:
     bool WaitPendingWrite(uint32_t timeoutMs) override {
         return Check("wait for a pending write", Alive() && mouse_.OnWaitPending(timeoutMs));
     }
-    std::string LastError() const override { return lastError_; }
+    PortError LastError() const override { return PortError::Said(lastError_); }
 
 private:
     bool Alive() const { return mouse_.Plugged() && mouse_.Generation() == generation_; }

@@ -145,11 +145,11 @@ public:
     std::optional<HidIds> Attributes(const std::string& path) override;
     std::optional<std::vector<HidValueCap>> FeatureValueCaps(const std::string& path) override;
     std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override;
-    HidError LastError() const override { return lastError_; }
+    PortError LastError() const override { return lastError_; }
 
 private:
     CSimulatedMouse& mouse_;
-    HidError lastError_;
+    PortError lastError_;
 };
 
 // Finds the simulated mouse when it is plugged in and in firmware-loader mode.

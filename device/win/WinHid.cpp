@@ -15,6 +15,7 @@ extern "C" {
 #include "device/USBDriver.h"
 #include "device/DeviceIds.h"
 #include "platform/Text.h"
+#include "platform/win/SystemWords.h"
 
 namespace n640 {
 namespace {
@@ -46,18 +47,6 @@ private:
     HANDLE h_;
 };
 
-// "The device is not connected. (error 1167)".
-std::string SystemErrorText(DWORD code) {
-    wchar_t* text = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    std::string result = n != 0 && text != nullptr ? Narrow(text) : std::string();
-    if (text != nullptr) LocalFree(text);
-    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' ')) result.pop_back();
-    if (!result.empty()) result += " ";
-    return result + "(error " + std::to_string(code) + ")";
-}
 
 HANDLE OpenProbe(const std::string& path) {
     return CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -118,13 +107,13 @@ public:
                      " ms and was cancelled";
         return false;
     }
-    std::string LastError() const override { return lastError_; }
+    PortError LastError() const override { return PortError::Said(lastError_); }
 
 private:
     // Records the failed call with GetLastError and its system text.
     bool Fail(const char* call) {
         const DWORD code = GetLastError();
-        lastError_ = std::string(call) + ": " + SystemErrorText(code);
+        lastError_ = std::string(call) + ": " + SystemWordsWithCode(code);
         return false;
     }
 
@@ -221,12 +210,12 @@ std::unique_ptr<IHidHandle> CWinHidEnumerator::Open(const std::string& path, Hid
         const Failure kind = code == ERROR_ACCESS_DENIED ? Failure::AccessDenied
                                 : (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) ? Failure::NotFound
                                                                                                   : Failure::Other;
-        lastError_ = {kind, "CreateFileW: " + SystemErrorText(code)};
+        lastError_ = {kind, "CreateFileW: " + SystemWordsWithCode(code)};
         return nullptr;
     }
     auto handle = std::make_unique<CWinHidHandle>(h);
     if (!handle->ok()) {
-        lastError_ = {Failure::Other, "CreateEventW: " + SystemErrorText(GetLastError())};
+        lastError_ = {Failure::Other, "CreateEventW: " + SystemWordsWithCode(GetLastError())};
         return nullptr;
     }
     return handle;

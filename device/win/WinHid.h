@@ -13,10 +13,10 @@ public:
     std::optional<HidIds> Attributes(const std::string& path) override;
     std::optional<std::vector<HidValueCap>> FeatureValueCaps(const std::string& path) override;
     std::unique_ptr<IHidHandle> Open(const std::string& path, HidAccess access) override;
-    HidError LastError() const override { return lastError_; }
+    PortError LastError() const override { return lastError_; }
 
 private:
-    HidError lastError_;
+    PortError lastError_;
 };
 
 // A present USB device whose hardware id names the firmware loader.

@@ -26,8 +26,8 @@ TEST(WinHid, OpenWithoutTheMouseFailsCleanly) {
     // Interfaces that are not there cannot be probed or opened.
     EXPECT_FALSE(hid->Attributes("\\\\?\\hid#vid_3f1c&pid_5c21#nothing"));
     EXPECT_EQ(hid->Open("\\\\?\\hid#vid_3f1c&pid_5c21#nothing", HidAccess::Write), nullptr);
-    EXPECT_NE(hid->LastError().open, Failure::None);
-    EXPECT_EQ(hid->LastError().text.rfind("CreateFileW: ", 0), 0u);
+    EXPECT_NE(hid->LastError().kind, Failure::None);
+    EXPECT_EQ(hid->LastError().message.rfind("CreateFileW: ", 0), 0u);
 }
 
 TEST(WinHid, NoLoaderWithoutTheDevice) {

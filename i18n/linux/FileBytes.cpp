@@ -10,33 +10,42 @@
 
 namespace n640 {
 
-bool ReadFileBytes(const std::u16string& path, std::string& bytes, std::u16string& error) {
+namespace {
+PortError SystemError(int code) {
+    const Failure kind = code == ENOENT || code == ENOTDIR ? Failure::NotFound
+                         : code == EACCES || code == EPERM ? Failure::AccessDenied
+                                                           : Failure::Other;
+    return {kind, std::strerror(code)};
+}
+}  // namespace
+
+bool ReadFileBytes(const std::u16string& path, std::string& bytes, PortError& error) {
     return ReadFileBytes(std::filesystem::path(Utf16ToUtf8(path)), bytes, error);
 }
 
-bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::u16string& error) {
+bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, PortError& error) {
     bytes.clear();
     // Not blocking keeps the open from waiting for the writer of a pipe.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        error = Utf8ToUtf16(std::strerror(errno));
+        error = SystemError(errno);
         return false;
     }
     struct stat st;
     if (::fstat(fd, &st) != 0) {
-        error = Utf8ToUtf16(std::strerror(errno));
+        error = SystemError(errno);
         ::close(fd);
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? Utf8ToUtf16(std::strerror(EISDIR)) : u"Not a regular file";
+        error = S_ISDIR(st.st_mode) ? SystemError(EISDIR) : PortError{Failure::Other, "Not a regular file"};
         ::close(fd);
         return false;
     }
     if (static_cast<uint64_t>(st.st_size) > kMaxDocumentBytes) {
         const std::string text = "File too large (" + std::to_string(st.st_size) + " bytes, at most " +
                                  std::to_string(kMaxDocumentBytes) + ")";
-        error = Utf8ToUtf16(text);
+        error = {Failure::Other, text};
         ::close(fd);
         return false;
     }
@@ -47,7 +56,7 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& bytes, std::u
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            error = Utf8ToUtf16(std::strerror(errno));
+            error = SystemError(errno);
             ::close(fd);
             bytes.clear();
             return false;

@@ -7,7 +7,7 @@ namespace n640 {
 int CIniReader::ReadInt(const std::u16string& file, std::u16string_view section, std::u16string_view key,
                             int fallback) {
     std::string bytes;
-    std::u16string error;
+    PortError error;
     if (!ReadFileBytes(file, bytes, error)) return fallback;
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
     return ParseIniInt(Utf8ToUtf16(bytes), section, key, fallback);

@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "config/MouseFacts.h"
 #include "config/ProfileStore.h"
 #include "ui/controls/win/PngHSlider.h"
 
@@ -26,7 +27,9 @@ struct SliderRange {
 };
 constexpr SliderRange kSliders[] = {
     {kSliderRed, 0, 255},        {kSliderGreen, 0, 255},      {kSliderBlue, 0, 255},
-    {kSliderBrightness, 1, 10},  {kSliderBreathSpeed, 1, 5},  {kSliderCycleSpeed, 1, 3},
+    {kSliderBrightness, kBrightnessRange.min, kBrightnessRange.max},
+    {kSliderBreathSpeed, kBreathSpeedRange.min, kBreathSpeedRange.max},
+    {kSliderCycleSpeed, kCycleSpeedRange.min, kCycleSpeedRange.max},
 };
 constexpr int kFields[] = {kFieldRed, kFieldGreen, kFieldBlue};
 

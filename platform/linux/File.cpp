@@ -18,8 +18,7 @@ namespace {
 constexpr int kNotRegular = -1;  // the path names something other than a file (a pipe, a device)
 thread_local int lastError = 0;
 
-Failure FromErrno(int error) {
-    lastError = error;
+Failure KindOfErrno(int error) {
     switch (error) {
     case ENOENT:
     case ENOTDIR:
@@ -31,6 +30,11 @@ Failure FromErrno(int error) {
     default:
         return Failure::Other;
     }
+}
+
+Failure FromErrno(int error) {
+    lastError = error;
+    return KindOfErrno(error);
 }
 
 class Fd {
@@ -88,9 +92,10 @@ int OpenRegularForReading(const std::filesystem::path& file, off_t* size) {
 
 unsigned long CurrentProcessId() { return static_cast<unsigned long>(::getpid()); }
 
-std::string CSystemFiles::LastError() const {
-    if (lastError == kNotRegular) return "not a regular file";
-    return lastError == 0 ? std::string() : std::string(std::strerror(lastError));
+PortError CSystemFiles::LastError() const {
+    if (lastError == 0) return {};
+    if (lastError == kNotRegular) return {Failure::Other, "not a regular file"};
+    return {KindOfErrno(lastError), std::strerror(lastError)};
 }
 
 Failure CSystemFiles::Read(const std::filesystem::path& file, void* buffer, size_t capacity, size_t* got) {

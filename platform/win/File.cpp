@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Text.h"
+#include "platform/win/SystemWords.h"
 
 namespace n640 {
 
@@ -15,8 +16,7 @@ namespace {
 constexpr DWORD kNotRegular = 0xFFFFFFFFu;  // the path names a device or a pipe, not a file
 thread_local DWORD lastError = 0;
 
-Failure FromError(DWORD error) {
-    lastError = error;
+Failure KindOfError(DWORD error) {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -29,6 +29,11 @@ Failure FromError(DWORD error) {
     default:
         return Failure::Other;
     }
+}
+
+Failure FromError(DWORD error) {
+    lastError = error;
+    return KindOfError(error);
 }
 
 class Handle {
@@ -64,23 +69,12 @@ bool WriteAll(HANDLE h, const uint8_t* p, size_t size) {
 
 unsigned long CurrentProcessId() { return GetCurrentProcessId(); }
 
-std::string CSystemFiles::LastError() const {
+PortError CSystemFiles::LastError() const {
     if (lastError == 0) return {};
-    if (lastError == kNotRegular) return "not a regular file";
-    wchar_t* text = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, lastError, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::u16string message;
-    if (n > 0 && text) message.assign(reinterpret_cast<const char16_t*>(text), n);
-    if (text) LocalFree(text);
-    const size_t end = message.find_first_of(u"\r\n");
-    if (end != std::u16string::npos) message.resize(end);
-    if (message.empty()) {
-        const std::string code = "error " + std::to_string(lastError);
-        message.assign(code.begin(), code.end());
-    }
-    return Utf16ToUtf8(message);
+    if (lastError == kNotRegular) return {Failure::Other, "not a regular file"};
+    std::string words = SystemWords(lastError);
+    if (words.empty()) words = "error " + std::to_string(lastError);
+    return {KindOfError(lastError), std::move(words)};
 }
 
 std::filesystem::path CSystemFiles::WriteTarget(const std::filesystem::path& path) { return path; }

@@ -5,23 +5,10 @@
 #include <vector>
 
 #include "platform/Text.h"
+#include "platform/win/SystemWords.h"
 
 namespace n640 {
 
-namespace {
-
-std::string SystemWords(DWORD code) {
-    wchar_t* text = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::u16string words = n && text ? std::u16string(reinterpret_cast<const char16_t*>(text), n) : u"";
-    if (text) LocalFree(text);
-    while (!words.empty() && (words.back() == u'\n' || words.back() == u'\r' || words.back() == u' ')) words.pop_back();
-    return Utf16ToUtf8(words) + " (error " + std::to_string(code) + ")";
-}
-
-} // namespace
 
 EntryKind KindOfEntry(const std::filesystem::path& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -51,7 +38,7 @@ bool RemoveWithoutFollowing(const std::filesystem::path& path, std::string& erro
     // A folder, or a junction or directory link (which RemoveDirectoryW removes as the link it is).
     const BOOL removed = folder ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
     if (removed || GetLastError() == ERROR_FILE_NOT_FOUND) return true;
-    error = "cannot remove " + Utf16ToUtf8(PathText(path)) + ": " + SystemWords(GetLastError());
+    error = "cannot remove " + Utf16ToUtf8(PathText(path)) + ": " + SystemWordsWithCode(GetLastError());
     return false;
 }
 

@@ -34,7 +34,7 @@ TEST(LinuxHttpDownloader, NeverWritesThroughALinkPlantedAsItsTemporaryFile) {
     // Port 1 of this machine: nothing is fetched from anywhere else, and nothing gets that far.
     CHttpDownloader downloader(HttpDownloadLimits{500, 500});
     EXPECT_FALSE(downloader.Download(u"http://127.0.0.1:1/update.xml", file));
-    EXPECT_NE(downloader.LastError().find("File exists"), std::string::npos) << downloader.LastError();
+    EXPECT_NE(downloader.LastError().message.find("File exists"), std::string::npos) << downloader.LastError().message;
     EXPECT_EQ(ReadText(dir / "victim"), "precious");
     EXPECT_FALSE(fs::exists(file));
 }

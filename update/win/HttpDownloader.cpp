@@ -291,7 +291,7 @@ bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path&
     HANDLE out = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (out == INVALID_HANDLE_VALUE) {
         error_ = CallFailed("CreateFileW");
-        failure_ = DownloadFailure::LocalWrite;
+        failure_ = Failure::Other;
         return finish(false);
     }
     char buffer[16384];
@@ -331,7 +331,7 @@ bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path&
         DWORD written = 0;
         if (!WriteFile(out, buffer, got, &written, nullptr) || written != got) {
             error_ = CallFailed("WriteFile");
-            failure_ = DownloadFailure::LocalWrite;
+            failure_ = Failure::Other;
             ok = false;
             break;
         }
@@ -343,7 +343,7 @@ bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path&
     }
     if (ok && !FlushFileBuffers(out)) {
         error_ = CallFailed("FlushFileBuffers");
-        failure_ = DownloadFailure::LocalWrite;
+        failure_ = Failure::Other;
         ok = false;
     }
     CloseHandle(out);

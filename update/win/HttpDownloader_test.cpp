@@ -97,8 +97,8 @@ TEST(WinHttpDownloader, AnAnswerBeyondTheCapIsStoppedWhileReading) {
     testing::CTempDir dir;
     CHttpDownloader downloader(HttpDownloadLimits{10000, 60000, uint64_t{1} << 20});
     EXPECT_FALSE(downloader.Download(server.Address(), dir / "fw.bin"));
-    EXPECT_NE(downloader.LastError().find("larger than 1048576"), std::string::npos) << downloader.LastError();
-    EXPECT_EQ(downloader.LastFailure(), DownloadFailure::Network);
+    EXPECT_NE(downloader.LastError().message.find("larger than 1048576"), std::string::npos) << downloader.LastError().message;
+    EXPECT_EQ(downloader.LastError().kind, Failure::Network);
     EXPECT_FALSE(std::filesystem::exists(dir / "fw.bin"));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // no temporary file either
 }
@@ -111,7 +111,7 @@ TEST(WinHttpDownloader, AnAnnouncedLengthBeyondTheCapIsNotRead) {
     testing::CTempDir dir;
     CHttpDownloader downloader(HttpDownloadLimits{10000, 60000, uint64_t{1} << 20});
     EXPECT_FALSE(downloader.Download(server.Address(), dir / "fw.bin"));
-    EXPECT_NE(downloader.LastError().find("2097152 bytes is larger"), std::string::npos) << downloader.LastError();
+    EXPECT_NE(downloader.LastError().message.find("2097152 bytes is larger"), std::string::npos) << downloader.LastError().message;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
@@ -126,7 +126,7 @@ TEST(WinHttpDownloader, ATricklingServerMeetsTheDeadlineOfTheWholeTransfer) {
     CHttpDownloader downloader(HttpDownloadLimits{10000, 1000, uint64_t{16} << 20});
     EXPECT_FALSE(downloader.Download(server.Address(), dir / "fw.bin"));
     done.store(true);
-    EXPECT_NE(downloader.LastError().find("time limit of 1000 ms"), std::string::npos) << downloader.LastError();
+    EXPECT_NE(downloader.LastError().message.find("time limit of 1000 ms"), std::string::npos) << downloader.LastError().message;
     EXPECT_FALSE(std::filesystem::exists(dir / "fw.bin"));
 }
 
@@ -138,13 +138,13 @@ TEST(WinHttpDownloader, AWholeAnswerArrivesAndAFailedLocalWriteIsToldApart) {
     });
     testing::CTempDir dir;
     CHttpDownloader downloader;
-    ASSERT_TRUE(downloader.Download(server.Address(), dir / "fw.bin")) << downloader.LastError();
+    ASSERT_TRUE(downloader.Download(server.Address(), dir / "fw.bin")) << downloader.LastError().message;
     EXPECT_EQ(testing::ReadBytes(dir / "fw.bin").size(), body.size());
 
     // A folder that does not exist stands for one that may not be written.
     EXPECT_FALSE(downloader.Download(server.Address(), dir / "absent" / "fw.bin"));
-    EXPECT_EQ(downloader.LastFailure(), DownloadFailure::LocalWrite);
-    EXPECT_NE(downloader.LastError().find("CreateFileW"), std::string::npos) << downloader.LastError();
+    EXPECT_EQ(downloader.LastError().kind, Failure::Other);
+    EXPECT_NE(downloader.LastError().message.find("CreateFileW"), std::string::npos) << downloader.LastError().message;
 }
 
 } // namespace
