@@ -411,6 +411,7 @@ public:
         const auto data = FromJs(bytes);
         const ImportCheck check = CheckMacroLibraryFile(data);
         if (check.problem != ImportProblem::None) return ProblemText(check);
+        EndRecording();
         files_.WriteFlushed(library_.FilePath(), data.data(), data.size());
         return Reload();
     }
@@ -422,6 +423,7 @@ public:
         const auto data = FromJs(bytes);
         const ImportCheck check = CheckArchive(data);
         if (check.problem != ImportProblem::None) return ProblemText(check);
+        EndRecording();
         const auto parts = SplitArchive(data);
         for (size_t i = 0; i < parts.size(); ++i)
             files_.WriteFlushed("/data/" + std::string(kArchivedFiles[i].name), parts[i].data(), parts[i].size());
@@ -431,6 +433,11 @@ public:
 private:
     static std::string ProblemText(const ImportCheck& check) {
         return std::string(ImportProblemName(check.problem)) + ":" + check.detail;
+    }
+    // Before an import replaces the files: a running recording is stored first (into the library
+    // the import then replaces), so that it cannot be stored over the imported one later.
+    void EndRecording() {
+        if (macroPage_) macroPage_->Model().StopRecording();
     }
     // After an import: the profiles and the library read again from the files.
     std::string Reload() {

@@ -88,6 +88,19 @@ describe('all of the page\'s data in one file', () => {
     await page.close();
   });
 
+  test('an import during a recording ends the recording, and the imported library is what stays', async () => {
+    const page = await simulatedPage(browser.context, server.url);
+    await page.getByRole('tab', { name: 'Macro manager' }).click();
+    await page.getByRole('button', { name: 'New macro' }).click();
+    await page.getByRole('button', { name: 'Start Record' }).click();
+    await page.keyboard.press('z');
+    assert.equal(await importAll(page, join(dir, 'all.n640')), 'The five profiles and the macro library were imported.');
+    await page.keyboard.press('x');
+    assert.equal(await page.getByRole('button', { name: 'Start Record' }).count(), 1);
+    assert.deepEqual(await storedFiles(page), digests(pieces(archive)));
+    await page.close();
+  });
+
   test('a file of another kind, size or magic is refused with its reason, and nothing changes', async () => {
     const page = await simulatedPage(browser.context, server.url);
     const before = await storedFiles(page);

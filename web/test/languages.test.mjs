@@ -82,6 +82,7 @@ describe('languages', () => {
         assert.equal(await page.locator('#language').inputValue(), file, locale);
         assert.equal(await page.getAttribute('html', 'lang'), lang, locale);
         await page.locator('#language').selectOption('sc.xml');
+        await page.waitForFunction(() => document.documentElement.lang === 'zh-CN');
         await page.reload();
         await page.waitForSelector('body[data-ready="true"]');
         assert.equal(await page.locator('#language').inputValue(), 'sc.xml', locale);
