@@ -68,7 +68,8 @@ public:
 class CWebMacroShelf {
 public:
     explicit CWebMacroShelf(const val& bytes)
-        : library_("/shelf", files_, notifier_, [](std::string_view key) { return LangText(key); }, clock_) {
+        : library_(
+              "/shelf", files_, notifier_, [](std::string_view key) { return LangText(key); }, clock_) {
         files_.Put("/shelf/Macro.cfg", BytesOf(bytes));
         library_.LoadMacroLibrary();
     }
@@ -76,7 +77,8 @@ public:
     // The 21 categories, in the chooser's texts of the interface language.
     static val Categories() {
         val names = val::array();
-        for (int c = 1; c <= kGameCategoryCount; ++c) names.call<void>("push", Utf8Of(ChooserCategoryText(c, UiChinese())));
+        for (int c = 1; c <= kGameCategoryCount; ++c)
+            names.call<void>("push", Utf8Of(ChooserCategoryText(c, UiChinese())));
         return names;
     }
 
@@ -206,7 +208,8 @@ public:
         s.set("win", model_.Win());
         const IKeyboardLayout& layout = WebKeyboardLayout();
         s.set("keyName", model_.CapturedKey() ? Utf8Of(KeyName(model_.CapturedKey(), layout)) : std::string());
-        const uint32_t combo = EncodeCombination(model_.Ctrl(), model_.Shift(), model_.Alt(), model_.Win(), model_.CapturedKey());
+        const uint32_t combo =
+            EncodeCombination(model_.Ctrl(), model_.Shift(), model_.Alt(), model_.Win(), model_.CapturedKey());
         s.set("combination", combo ? Utf8Of(CombinationText(combo, layout)) : std::string());
         s.set("categoryRow", model_.CategoryRow());
         s.set("macro", model_.SelectedMacro());
@@ -244,8 +247,9 @@ private:
         if (outcome == WriteBackOutcome::Written && result.kind == ChoiceKind::Combination) {
             SetLabel(image->buttons[result.input], CombinationText(result.value, WebKeyboardLayout()));
         }
-        answer.set("outcome", outcome == WriteBackOutcome::Written ? "written"
-                              : outcome == WriteBackOutcome::NothingChosen ? "nothing" : "refused");
+        answer.set("outcome", outcome == WriteBackOutcome::Written         ? "written"
+                              : outcome == WriteBackOutcome::NothingChosen ? "nothing"
+                                                                           : "refused");
         answer.set("message", Utf8Of(WriteBackMessage(outcome, UiChinese())));
         answer.set("profile", BytesToJs(image.get(), sizeof *image));
         val list = val::array();
@@ -260,8 +264,8 @@ private:
     CChooserModel model_;
 };
 
-} // namespace
-} // namespace n640
+}  // namespace
+}  // namespace n640
 
 EMSCRIPTEN_BINDINGS(n640_buttons) {
     using namespace emscripten;

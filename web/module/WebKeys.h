@@ -40,4 +40,4 @@ private:
 // The page's one layout.
 CWebKeyboardLayout& WebKeyboardLayout();
 
-} // namespace n640
+}  // namespace n640

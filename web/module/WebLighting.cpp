@@ -38,7 +38,8 @@ public:
     }
     val Profile() const {
         val array = val::global("Uint8Array").new_(sizeof image_);
-        array.call<void>("set", val(emscripten::typed_memory_view(sizeof image_, reinterpret_cast<const uint8_t*>(&image_))));
+        array.call<void>("set",
+                         val(emscripten::typed_memory_view(sizeof image_, reinterpret_cast<const uint8_t*>(&image_))));
         return array;
     }
 
@@ -81,8 +82,8 @@ private:
     CLightingModel model_;
 };
 
-} // namespace
-} // namespace n640
+}  // namespace
+}  // namespace n640
 
 EMSCRIPTEN_BINDINGS(n640_lighting) {
     using namespace emscripten;
