@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "cli/Commands.h"
 #include "cli/CtlProcess_test.h"
 #include "cli/Session.h"
+#include "config/MouseFacts.h"
 #include "macro/MacroRecord.h"
 #include "testing/TempDir.h"
 
@@ -185,6 +187,42 @@ TEST_F(CliTest, MainJobOnTheSimulatedMouse) {
     EXPECT_NE(r.out.find("slot 5 (input 4, forward button): key Ctrl+C"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("DPI level: level 3 of 3 (2000 DPI)"), std::string::npos) << r.out;
     (void)configBefore;
+}
+
+// set takes each selectable DPI and each end of the lighting ranges, and nothing beyond them; show
+// gives back what was set.
+TEST_F(CliTest, SettingsTakeTheMouseTables) {
+    ASSERT_EQ(Ctl("slots").status, 0);
+    for (int dpi : n640::kDpiTable) {
+        const Result r = Ctl("set 1 dpi " + std::to_string(dpi));
+        ASSERT_EQ(r.status, 0) << dpi << "\n" << r.err;
+        EXPECT_NE(Ctl("show").out.find("dpi levels: " + std::to_string(dpi) + "\n"), std::string::npos) << dpi;
+    }
+    for (const char* dpi : {"250", "1750", "8000"}) EXPECT_EQ(Ctl(std::string("set 1 dpi ") + dpi).status, 2) << dpi;
+
+    const struct {
+        const char* setting;
+        n640::SettingRange range;
+        const char* shown;  // what show writes before the value
+    } ranges[] = {
+        {"brightness", n640::kBrightnessRange, "brightness "},
+        {"breath-speed", n640::kBreathSpeedRange, "breathing speed "},
+        {"cycle-speed", n640::kCycleSpeedRange, "cycle speed "},
+    };
+    for (const auto& r : ranges) {
+        for (int value : {r.range.min, r.range.max}) {
+            ASSERT_EQ(Ctl(std::string("set 1 ") + r.setting + " " + std::to_string(value)).status, 0) << r.setting;
+            const std::string shown = Ctl("show").out;
+            const std::string expected = r.shown + std::to_string(value);
+            const size_t at = shown.find(expected);
+            ASSERT_NE(at, std::string::npos) << r.setting << " " << value << "\n" << shown;
+            EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(shown[at + expected.size()]))) << r.setting;
+        }
+        for (int value : {r.range.min - 1, r.range.max + 1}) {
+            EXPECT_EQ(Ctl(std::string("set 1 ") + r.setting + " " + std::to_string(value)).status, 2)
+                << r.setting << " " << value;
+        }
+    }
 }
 
 // The own cycle colours reach the mouse only with the cycle and own colours on; before that

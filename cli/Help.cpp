@@ -15,6 +15,7 @@ namespace n640::cli {
 namespace {
 
 constexpr size_t kHelpColumn = 26;  // where a setting's description starts in `set --help`
+constexpr size_t kHelpThirdColumn = 51;  // where the third of three short settings on a line starts
 constexpr size_t kHelpWidth = 90;   // the longest line of `set --help`
 
 std::string PaddedTo(std::string text, size_t column) {
@@ -41,9 +42,9 @@ std::string DpiHelp() {
 
 // The three lighting ranges on one line.
 std::string LightingRangesHelp() {
-    return PaddedTo("  brightness " + RangeText(kBrightnessRange), kHelpColumn) +
-           PaddedTo("breath-speed " + RangeText(kBreathSpeedRange), 25) + "cycle-speed " + RangeText(kCycleSpeedRange) +
-           "\n";
+    const std::string twoColumns = PaddedTo("  brightness " + RangeText(kBrightnessRange), kHelpColumn) +
+                                   "breath-speed " + RangeText(kBreathSpeedRange);
+    return PaddedTo(twoColumns, kHelpThirdColumn) + "cycle-speed " + RangeText(kCycleSpeedRange) + "\n";
 }
 
 const char* const kMainHeader =
