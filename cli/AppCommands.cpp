@@ -331,6 +331,17 @@ void SayFollowing(CSession& s, const fs::path& file, const CAppSwitcher& switche
 } // namespace
 
 int CmdWatch(CSession& s) {
+    // Ctrl+C, the service manager's stop and a closed terminal (or a reload) end the loop between
+    // two switches: a switch under way is finished first. Blocked before anything is set up, so a
+    // stop while the desktop is asked (a KWin script loaded) still takes the way out that undoes it.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGHUP);
+    sigprocmask(SIG_BLOCK, &stops, nullptr);
+    const int signals = signalfd(-1, &stops, SFD_CLOEXEC);
+
     if (!s.EnsureDataDir()) return kExitFailure;
     // The device is checked at the start; each switch takes the mouse in a session of its own.
     if (s.Hid() == nullptr) return s.HidStatus();
@@ -352,15 +363,6 @@ int CmdWatch(CSession& s) {
     CSystemPointerSettings pointer(nullptr, &s.err());  // notes once that these are Windows settings
     const bool trace = std::getenv("N640_WATCH_TRACE") != nullptr;
 
-    // Ctrl+C, the service manager's stop and a closed terminal (or a reload) end the loop between
-    // two switches: a switch under way is finished first.
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGTERM);
-    sigaddset(&stops, SIGHUP);
-    sigprocmask(SIG_BLOCK, &stops, nullptr);
-    const int signals = signalfd(-1, &stops, SFD_CLOEXEC);
 
     s.err() << "following the program in front (rules: " << EscapeForTerminal(file.string()) << "); Ctrl+C stops\n";
     SayFollowing(s, file, switcher);

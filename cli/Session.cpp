@@ -540,10 +540,7 @@ std::string CSession::NodeText(const std::string& node) {
     std::error_code ec;
     if (!fs::exists(node, ec)) return node + " does not exist (n640ctl devices lists the mouse's nodes)";
     const auto ids = hid_->Attributes(node);
-    if (!ids) {
-        const std::string why = hid_->LastError().text;
-        return node + " is not a HID device that can be read" + (why.empty() ? std::string() : " (" + why + ")");
-    }
+    if (!ids) return node + " is not a HID device that can be read";  // the probe's reason follows
     if (!IsMouseIds(*ids)) {
         return node + " is another HID device (" + IdsText(*ids) + "), not the mouse (" + IdsText(kMouseIds) + ")";
     }
