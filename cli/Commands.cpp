@@ -637,7 +637,7 @@ std::optional<uint32_t> MacroId(const std::string& text) {
     return static_cast<uint32_t>(*id);
 }
 
-int CmdMacrosList(CSession& s, CMacroLibrary& lib) {
+int MacrosList(CSession& s, CMacroLibrary& lib) {
     const auto& w = s.args().words;
     if (w.size() > 3) return Usage(s, "macros", "list takes at most one CATEGORY");
     std::vector<int> categories;
@@ -692,7 +692,7 @@ const MacroRecord* NamedMacro(CSession& s, const CMacroLibrary& lib, int& status
     return record;
 }
 
-int CmdMacrosShow(CSession& s, CMacroLibrary& lib) {
+int MacrosShow(CSession& s, CMacroLibrary& lib) {
     int status = kExitOk;
     const MacroRecord* record = NamedMacro(s, lib, status);
     if (record == nullptr) return status;
@@ -714,7 +714,7 @@ int CmdMacrosShow(CSession& s, CMacroLibrary& lib) {
     return kExitOk;
 }
 
-int CmdMacrosDelete(CSession& s, CMacroLibrary& lib) {
+int MacrosDelete(CSession& s, CMacroLibrary& lib) {
     int status = kExitOk;
     const MacroRecord* record = NamedMacro(s, lib, status);
     if (record == nullptr) return status;
@@ -735,7 +735,7 @@ int CmdMacrosDelete(CSession& s, CMacroLibrary& lib) {
     return kExitOk;
 }
 
-int CmdMacrosRename(CSession& s, CMacroLibrary& lib) {
+int MacrosRename(CSession& s, CMacroLibrary& lib) {
     const auto& w = s.args().words;
     if (w.size() != 4) return Usage(s, "macros", "rename needs ID and NAME");
     const auto id = MacroId(w[2]);
@@ -791,7 +791,7 @@ std::optional<std::u16string> MacroNameOperand(CSession& s, const std::string& t
     return std::nullopt;
 }
 
-int CmdMacrosNew(CSession& s, CMacroLibrary& lib) {
+int MacrosNew(CSession& s, CMacroLibrary& lib) {
     const auto& w = s.args().words;
     if (w.size() < 3 || w.size() > 4) return Usage(s, "macros", "new needs NAME and at most one CATEGORY");
     int status = kExitOk;
@@ -818,7 +818,7 @@ int CmdMacrosNew(CSession& s, CMacroLibrary& lib) {
     return kExitOk;
 }
 
-int CmdMacrosSet(CSession& s, CMacroLibrary& lib) {
+int MacrosSet(CSession& s, CMacroLibrary& lib) {
     const auto& w = s.args().words;
     if (w.size() < 4) return Usage(s, "macros", "set needs ID and EVENTS, like \"press A, 50 ms, release A\"");
     const auto id = MacroId(w[2]);
@@ -843,55 +843,47 @@ int CmdMacrosSet(CSession& s, CMacroLibrary& lib) {
 
 } // namespace
 
-int CmdMacros(CSession& s) {
-    struct SubCommand {
-        std::string_view name;
-        bool changes;  // takes the locks of a change
-        int (*run)(CSession&, CMacroLibrary&);
-    };
-    static constexpr SubCommand kSubCommands[] = {
-        {"list", false, CmdMacrosList},
-        {"show", false, CmdMacrosShow},
-        {"new", true, CmdMacrosNew},
-        {"set", true, CmdMacrosSet},
-        {"delete", true, CmdMacrosDelete},
-        {"rename", true, CmdMacrosRename},
-    };
-    const std::string& sub = s.args().words[1];
-    const auto* found = std::find_if(std::begin(kSubCommands), std::end(kSubCommands),
-                                     [&](const SubCommand& c) { return c.name == sub; });
-    // An unknown sub-command still finds the library first, as every sub-command does, so that a
-    // missing data directory is said before the typing mistake.
-    CMacroLibrary* lib = MacroLibraryFor(s, found != std::end(kSubCommands) && found->changes);
-    if (lib == nullptr) return kExitFailure;
-    if (found == std::end(kSubCommands)) {
-        std::vector<std::string> names;
-        for (const SubCommand& c : kSubCommands) names.emplace_back(c.name);
-        return Usage(s, "macros", "unknown subcommand \"" + sub + "\"" + DidYouMean(sub, names));
-    }
-    return found->run(s, *lib);
+// Each sub-command finds the library (under the locks a change needs), changes it and writes it.
+template <int (*Run)(CSession&, CMacroLibrary&), bool changes>
+int WithLibrary(CSession& s) {
+    CMacroLibrary* lib = MacroLibraryFor(s, changes);
+    return lib == nullptr ? kExitFailure : Run(s, *lib);
 }
+
+int CmdMacrosList(CSession& s) { return WithLibrary<MacrosList, false>(s); }
+int CmdMacrosShow(CSession& s) { return WithLibrary<MacrosShow, false>(s); }
+int CmdMacrosNew(CSession& s) { return WithLibrary<MacrosNew, true>(s); }
+int CmdMacrosSet(CSession& s) { return WithLibrary<MacrosSet, true>(s); }
+int CmdMacrosDelete(CSession& s) { return WithLibrary<MacrosDelete, true>(s); }
+int CmdMacrosRename(CSession& s) { return WithLibrary<MacrosRename, true>(s); }
 
 // ---- sim --------------------------------------------------------------------------------
 
-int CmdSim(CSession& s) {
+namespace {
+
+// The state file a `sim` command names, or the default one.
+fs::path SimStateOperand(CSession& s) {
     const auto& w = s.args().words;
-    if (w[1] != "show" && w[1] != "reset") {
-        return Usage(s, "sim", "unknown subcommand \"" + w[1] + "\"" + DidYouMean(w[1], {"show", "reset"}) +
-                                   "; needs show or reset, and at most one STATEFILE");
-    }
-    const fs::path state = w.size() == 3 ? fs::path(w[2]) : s.SimStateFile();
+    return w.size() == 3 ? fs::path(w[2]) : s.SimStateFile();
+}
+
+} // namespace
+
+int CmdSimReset(CSession& s) {
+    const fs::path state = SimStateOperand(s);
+    // One writer at a time: a reset waits for an apply to the same simulated mouse.
+    if (!s.UsableSimState(state)) return kExitFailure;
+    if (s.args().words.size() == 2 && s.DefaultSimState() && !s.EnsureDataDir()) return kExitFailure;
+    if (!s.LockSimState(state)) return kExitFailure;
+    if (!CSimulatedMouse().SaveFile(state.string())) return Fail(s, s.SimStateWriteFailure(state));
+    s.out() << "the simulated mouse in " << EscapeForTerminal(state.string()) << " holds its factory memory\n";
+    return kExitOk;
+}
+
+int CmdSimShow(CSession& s) {
+    const fs::path state = SimStateOperand(s);
     CSimulatedMouse mouse;
     std::error_code ec;
-    if (w[1] == "reset") {
-        // One writer at a time: a reset waits for an apply to the same simulated mouse.
-        if (!s.UsableSimState(state)) return kExitFailure;
-        if (w.size() == 2 && s.DefaultSimState() && !s.EnsureDataDir()) return kExitFailure;
-        if (!s.LockSimState(state)) return kExitFailure;
-        if (!mouse.SaveFile(state.string())) return Fail(s, s.SimStateWriteFailure(state));
-        s.out() << "the simulated mouse in " << EscapeForTerminal(state.string()) << " holds its factory memory\n";
-        return kExitOk;
-    }
     if (!fs::exists(state, ec)) {
         s.err() << "no simulated mouse state in " << EscapeForTerminal(state.string()) << "; showing the factory memory\n";
     } else if (!mouse.LoadFile(state.string())) {
@@ -940,22 +932,23 @@ std::string LanguageFileText(const std::string& bytes, const CXmlDocument& doc) 
 
 } // namespace
 
-int CmdLang(CSession& s) {
+int CmdLangGet(CSession& s) {
     const auto& w = s.args().words;
-    if (w[1] == "get") {
-        if (w.size() != 4) return Usage(s, "lang", "get needs FILE and KEY");
-        if (w[3].empty()) return Usage(s, "lang", "get needs a KEY that is not empty");
-        std::string bytes;
-        std::u16string error;
-        if (!ReadFileBytes(fs::path(w[2]), bytes, error)) return Fail(s, "cannot read " + Quoted(w[2]) + ": " + Utf8(error));
-        CXmlDocument doc;
-        doc.LoadBytes(bytes);
-        const std::u16string value = LookupText(doc, u"config", Utf8ToUtf16(w[3]));
-        if (value.empty()) return Fail(s, "no text for (config, " + w[3] + ") in " + Quoted(w[2]));
-        s.out() << EscapeForTerminal(value) << "\n";
-        return kExitOk;
-    }
-    if (w[1] != "check") return Usage(s, "lang", "unknown subcommand \"" + w[1] + "\"" + DidYouMean(w[1], {"check", "get"}));
+    if (w.size() != 4) return Usage(s, "lang", "get needs FILE and KEY");
+    if (w[3].empty()) return Usage(s, "lang", "get needs a KEY that is not empty");
+    std::string bytes;
+    std::u16string error;
+    if (!ReadFileBytes(fs::path(w[2]), bytes, error)) return Fail(s, "cannot read " + Quoted(w[2]) + ": " + Utf8(error));
+    CXmlDocument doc;
+    doc.LoadBytes(bytes);
+    const std::u16string value = LookupText(doc, u"config", Utf8ToUtf16(w[3]));
+    if (value.empty()) return Fail(s, "no text for (config, " + w[3] + ") in " + Quoted(w[2]));
+    s.out() << EscapeForTerminal(value) << "\n";
+    return kExitOk;
+}
+
+int CmdLangCheck(CSession& s) {
+    const auto& w = s.args().words;
     int status = kExitOk;
     for (size_t f = 2; f < w.size(); ++f) {
         const fs::path file(w[f]);
@@ -1039,11 +1032,25 @@ int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
     if (a.words.size() < command->minWords || a.words.size() > command->maxWords) {
         return Usage(s, std::string(command->name), std::string(command->wordsError));
     }
+    // A command with sub-commands runs the sub-row its second word names.
+    const SubRow* sub = nullptr;
+    if (!command->subs.empty()) {
+        std::vector<std::string> names;
+        for (const SubRow& r : command->subs) {
+            names.emplace_back(r.name);
+            if (r.name == a.words[1]) sub = &r;
+        }
+        if (sub == nullptr) {
+            return Usage(s, std::string(command->name), "unknown subcommand \"" + a.words[1] + "\"" +
+                                                            DidYouMean(a.words[1], names) + "; " +
+                                                            std::string(command->wordsError));
+        }
+    }
     if (a.json && !TakesJson(a.words)) {
         return Usage(s, std::string(command->name),
                      "--json goes only with " + JsonCommandsText());
     }
-    return command->run(s);
+    return sub != nullptr ? sub->run(s) : command->run(s);
 }
 
 } // namespace n640::cli

@@ -27,9 +27,17 @@ int CmdNew(CSession& s);
 int CmdSet(CSession& s);
 int CmdSlots(CSession& s);
 int CmdSelect(CSession& s);
-int CmdMacros(CSession& s);
-int CmdSim(CSession& s);
-int CmdLang(CSession& s);
+// The sub-rows' handlers.
+int CmdMacrosList(CSession& s);
+int CmdMacrosShow(CSession& s);
+int CmdMacrosNew(CSession& s);
+int CmdMacrosSet(CSession& s);
+int CmdMacrosDelete(CSession& s);
+int CmdMacrosRename(CSession& s);
+int CmdSimShow(CSession& s);
+int CmdSimReset(CSession& s);
+int CmdLangCheck(CSession& s);
+int CmdLangGet(CSession& s);
 int CmdApply(CSession& s);    // Apply.cpp
 int CmdReports(CSession& s);  // Apply.cpp
 int CmdUpdate(CSession& s);   // Update.cpp

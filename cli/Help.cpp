@@ -225,9 +225,13 @@ const std::vector<CommandRow>& CommandTable() {
          1, 1, "takes no operands", CmdWatch},
         {"macros",
          "  macros list|show|new|set|delete|rename …   the macro library (see: n640ctl macros --help)\n",
-         MacrosHelp(), 2, kAnyWords, "needs list, show, new, set, delete or rename", CmdMacros, kOptMacros | kOptLang, false,
-         {{"list", "[CATEGORY]", true}, {"show", "ID"}, {"new", "NAME [CATEGORY]"}, {"set", "ID EVENTS"},
-          {"delete", "ID"}, {"rename", "ID NAME"}}},
+         MacrosHelp(), 2, kAnyWords, "needs list, show, new, set, delete or rename", nullptr, kOptMacros | kOptLang, false,
+         {{"list", "[CATEGORY]", CmdMacrosList, true},
+          {"show", "ID", CmdMacrosShow},
+          {"new", "NAME [CATEGORY]", CmdMacrosNew},
+          {"set", "ID EVENTS", CmdMacrosSet},
+          {"delete", "ID", CmdMacrosDelete},
+          {"rename", "ID NAME", CmdMacrosRename}}},
         {"reports",
          "  reports [PROFILE]           the exact reports and waits an apply sends, without a device\n",
          std::string("usage: n640ctl reports [PROFILE] [--data-dir DIR] [--macros FILE] [--lang en|sc]\n"
@@ -238,13 +242,15 @@ const std::vector<CommandRow>& CommandTable() {
          "  sim show [STATEFILE] | sim reset [STATEFILE]   the simulated mouse's memory\n",
          std::string("usage: n640ctl sim show [STATEFILE] | sim reset [STATEFILE]\n"
                      "Shows or clears what the simulated mouse holds (default DATA_DIR/SimulatedMouse.bin).\n"),
-         2, 3, "needs show or reset, and at most one STATEFILE", CmdSim, 0, false, {{"show", "[STATEFILE]", true}, {"reset", "[STATEFILE]"}}},
+         2, 3, "needs show or reset, and at most one STATEFILE", nullptr, 0, false,
+         {{"show", "[STATEFILE]", CmdSimShow, true}, {"reset", "[STATEFILE]", CmdSimReset}}},
         {"lang",
          "  lang check FILE… | lang get FILE KEY         language files\n",
          std::string("usage: n640ctl lang check FILE... | lang get FILE KEY\n"
                      "check: parse notes, the first error, and missing or empty keys of language files.\n"
                      "get: the text of (config, KEY); KEY is not empty.\n"),
-         3, kAnyWords, "needs check FILE... or get FILE KEY", CmdLang, 0, false, {{"check", "FILE..."}, {"get", "FILE KEY"}}},
+         3, kAnyWords, "needs check FILE... or get FILE KEY", nullptr, 0, false,
+         {{"check", "FILE...", CmdLangCheck}, {"get", "FILE KEY", CmdLangGet}}},
         {"update",
          "  update check [--server URL] [--download FILE]  newer firmware on the update server\n",
          std::string("usage: n640ctl update check [--server URL] [--download FILE] [--device DEVICE] [--lang en|sc]\n"
@@ -255,7 +261,8 @@ const std::vector<CommandRow>& CommandTable() {
                      "file or absent; a symbolic link is written through. Never flashes.\n"
                      "exit status: 0 checked (and downloaded), 1 the download failed, 2 usage error, 3 could not\n"
                      "check (no answer, an error status, a time-out, an unusable description).\n"),
-         2, 2, "needs check", CmdUpdate, kOptServer | kOptDownload | kOptLang, false, {{"check", "", true}}},
+         2, 2, "needs check", nullptr, kOptServer | kOptDownload | kOptLang, false,
+         {{"check", "", CmdUpdate, true}}},
         {"help",
          "  help [COMMAND]              this help, or a command's (as --help)\n",
          std::string("usage: n640ctl help [COMMAND]\n"

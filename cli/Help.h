@@ -15,10 +15,11 @@ namespace n640::cli {
 class CSession;
 
 // A sub-command: its word, its operands as the usage line writes them, and whether it only reads
-// and so can write --json.
+// and so can write --json; adding a sub-command is adding its row.
 struct SubRow {
     std::string_view name;
     std::string_view operands;
+    int (*run)(CSession&);
     bool json = false;
 };
 
@@ -29,7 +30,7 @@ struct CommandRow {
     size_t minWords;              // words of the command line, the command's name included
     size_t maxWords;
     std::string_view wordsError;  // the usage error for another number of words
-    int (*run)(CSession&);
+    int (*run)(CSession&);        // null for a command with sub-commands: its sub-row's runs
     unsigned options = 0;         // the options it takes besides --data-dir and --device (OptionBit)
     bool json = false;            // a command without sub-commands that can write --json
     std::vector<SubRow> subs = {};  // its sub-commands, the word after its name
