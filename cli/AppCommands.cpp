@@ -19,6 +19,7 @@
 #include "cli/AppCommands.h"
 #include "cli/Commands.h"
 #include "cli/Help.h"
+#include "cli/Suggest.h"
 #include "cli/Session.h"
 #include "cli/TerminalText.h"
 #include "cli/WindowSource.h"
@@ -35,9 +36,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// One line that names what is wrong, then where the command's help is (as every command does).
 int UsageError(CSession& s, const std::string& command, const std::string& message) {
-    s.err() << "n640ctl " << command << ": " << message << "\n" << CommandHelp(command);
+    s.err() << "n640ctl " << command << ": " << message << "\n" << MoreHelp(command);
     return kExitUsage;
+}
+
+// The usage error for rule words that ParseRuleWords refused: the word it did not know, when
+// that is what is wrong.
+std::string RuleWordsError(const std::vector<std::string>& w, size_t at, const char* needs) {
+    if (w.size() > at && w[at] != "program" && w[at] != "title" && w[at] != "default") {
+        return "unknown rule \"" + w[at] + "\"" + DidYouMean(w[at], {"program", "title", "default"}) + "; " + needs;
+    }
+    return needs;
 }
 
 std::string RuleText(const AppRule& rule) {
@@ -144,7 +155,7 @@ int CmdLink(CSession& s) {
     const int slot = w[1].size() == 1 && w[1][0] >= '1' && w[1][0] <= '5' ? w[1][0] - '0' : 0;
     if (slot == 0) return UsageError(s, "link", "N is 1..5");
     const auto what = ParseRuleWords(w, 2);
-    if (!what) return UsageError(s, "link", "needs N and program NAME, title PATTERN or default");
+    if (!what) return UsageError(s, "link", RuleWordsError(w, 2, "needs N and program NAME, title PATTERN or default"));
     if (!what->utf8) return UsageError(s, "link", "a program name or title pattern must be UTF-8 text");
     return EditRules(s, "link", false, [&](CAppProfiles& rules, std::string& said) {
         if (what->isDefault) {
@@ -164,7 +175,7 @@ int CmdLink(CSession& s) {
 
 int CmdUnlink(CSession& s) {
     const auto what = ParseRuleWords(s.args().words, 1);
-    if (!what) return UsageError(s, "unlink", "needs program NAME, title PATTERN or default");
+    if (!what) return UsageError(s, "unlink", RuleWordsError(s.args().words, 1, "needs program NAME, title PATTERN or default"));
     if (!what->utf8) return UsageError(s, "unlink", "a program name or title pattern must be UTF-8 text");
     return EditRules(s, "unlink", true, [&](CAppProfiles& rules, std::string& said) {
         if (what->isDefault) {
@@ -221,9 +232,12 @@ enum class SwitchResult {
 // applied with the normal apply sequence (without the progress pacing before its first report:
 // nobody watches a progress bar), and only when the mouse took it are the profile and
 // ConfigInfo.cfg saved. Every outcome but Done comes after a message.
-SwitchResult Switch(CSession& watcher, int slot, const ForegroundWindow& window, IPointerSettings& pointer,
-                    bool trace) {
-    const std::string what = "profile " + std::to_string(slot) + " for " + WindowText(window);
+SwitchResult Switch(CSession& watcher, int slot, const ForegroundWindow& window, const CAppProfiles& rules,
+                    IPointerSettings& pointer, bool trace) {
+    // The window, then why it leads to this profile: the rule that matched it, or the default.
+    const AppRule* rule = rules.MatchingRule(window);
+    const std::string what = "profile " + std::to_string(slot) + " for " + WindowText(window) +
+                             (rule != nullptr ? ", by the rule " + RuleText(*rule) : ", the default profile (no rule matched)");
     if (trace) watcher.err() << "trace " << watcher.clock().TickMs() << " switch " << slot << "\n" << std::flush;
     CSession s(watcher.args(), watcher.out(), watcher.err(), watcher.clock());
     const auto failed = [&](const std::string& why) {
@@ -317,6 +331,17 @@ void SayFollowing(CSession& s, const fs::path& file, const CAppSwitcher& switche
 } // namespace
 
 int CmdWatch(CSession& s) {
+    // Ctrl+C, the service manager's stop and a closed terminal (or a reload) end the loop between
+    // two switches: a switch under way is finished first. Blocked before anything is set up, so a
+    // stop while the desktop is asked (a KWin script loaded) still takes the way out that undoes it.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGHUP);
+    sigprocmask(SIG_BLOCK, &stops, nullptr);
+    const int signals = signalfd(-1, &stops, SFD_CLOEXEC);
+
     if (!s.EnsureDataDir()) return kExitFailure;
     // The device is checked at the start; each switch takes the mouse in a session of its own.
     if (s.Hid() == nullptr) return s.HidStatus();
@@ -338,15 +363,6 @@ int CmdWatch(CSession& s) {
     CSystemPointerSettings pointer(nullptr, &s.err());  // notes once that these are Windows settings
     const bool trace = std::getenv("N640_WATCH_TRACE") != nullptr;
 
-    // Ctrl+C, the service manager's stop and a closed terminal (or a reload) end the loop between
-    // two switches: a switch under way is finished first.
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGTERM);
-    sigaddset(&stops, SIGHUP);
-    sigprocmask(SIG_BLOCK, &stops, nullptr);
-    const int signals = signalfd(-1, &stops, SFD_CLOEXEC);
 
     s.err() << "following the program in front (rules: " << EscapeForTerminal(file.string()) << "); Ctrl+C stops\n";
     SayFollowing(s, file, switcher);
@@ -386,7 +402,7 @@ int CmdWatch(CSession& s) {
         }
         const int known = written != 0 && ActiveSlot(s) == written ? written : 0;
         if (const auto slot = switcher.Due(s.clock().TickMs(), known)) {
-            const SwitchResult result = Switch(s, *slot, switcher.Waiting(), pointer, trace);
+            const SwitchResult result = Switch(s, *slot, switcher.Waiting(), switcher.Rules(), pointer, trace);
             written = result == SwitchResult::Failed ? 0 : *slot;
             switcher.ApplyFinished();
         }

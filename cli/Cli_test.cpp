@@ -147,7 +147,7 @@ TEST_F(CliTest, HelpAndUsageErrors) {
         {"select 6", 2, "N is 1..5"},
         {"set", 2, "needs PROFILE SETTING VALUE"},
         {"new", 2, "needs exactly one PROFILE"},
-        {"macros", 2, "needs list, show, delete or rename"},
+        {"macros", 2, "needs list, show, new, set, delete or rename"},
         {"sim blink", 2, "needs show or reset"},
         {"new x --lang fr", 2, "--lang takes en or sc"},
     };
@@ -365,13 +365,12 @@ TEST_F(CliTest, RefusalsPointToTheWayForward) {
                      "Give another input the function \"Click\" first (left click).\n");
     r = Ctl("set " + p + " button back macro:1");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("there is no macro with the id 0x00000001\nMacros are recorded on the macro page of the "
-                         "Windows driver"),
+    EXPECT_NE(r.err.find("there is no macro with the id 0x00000001\nMake one: n640ctl macros new NAME [CATEGORY]"),
               std::string::npos)
         << r.err;
     r = Ctl("macros list");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("no macros\nMacros are recorded on the macro page of the Windows driver"), std::string::npos)
+    EXPECT_NE(r.out.find("no macros\nMake one: n640ctl macros new NAME [CATEGORY]"), std::string::npos)
         << r.out;
 
     // No mouse: the message names the device searched and the simulated mouse to use instead.
@@ -446,7 +445,8 @@ TEST_F(CliTest, BadFilesAndMissingDevices) {
     // A node that is there but no hidraw interface: the message says why it was passed over.
     const Result notHid = Ctl("info --data-dir '" + data_.string() + "' --device /dev/null", false);
     EXPECT_EQ(notHid.status, 1);
-    EXPECT_NE(notHid.err.find("the mouse was not found\nAn interface could not be looked at:\n  read ("),
+    EXPECT_NE(notHid.err.find("the mouse was not found: /dev/null is not a HID device that can be read\n"
+                              "An interface could not be looked at:\n  read ("),
               std::string::npos)
         << notHid.err;
     EXPECT_NE(notHid.err.find("/null/device/uevent): No such file or directory\n"), std::string::npos) << notHid.err;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "cli/JsonOutput.h"
 #include "cli/ProfileText.h"
 #include "cli/Session.h"
+#include "cli/Suggest.h"
 #include "cli/TerminalText.h"
 #include "cli/Update.h"
 #include "device/MemoryText.h"
@@ -26,6 +28,7 @@
 #include "i18n/UiLanguage.h"
 #include "i18n/XmlDocument.h"
 #include "macro/MacroLibrary.h"
+#include "macro/MacroText.h"
 #include "platform/File.h"
 #include "platform/Text.h"
 #include "config/ProfileEdits.h"
@@ -46,9 +49,11 @@ int Usage(CSession& s, const std::string& command, const std::string& message) {
 // ", not "VALUE"": the value a usage error refuses.
 std::string Not(const std::string& value) { return ", not \"" + value + "\""; }
 
-// Where macros come from: n640ctl lists, shows, renames and deletes them, but does not record.
+// Where macros come from: made here from text, recorded on the Windows driver's page, or in a
+// Macro.cfg from it.
 constexpr const char* kWhereMacrosComeFrom =
-    "Macros are recorded on the macro page of the Windows driver (or come with a Macro.cfg from it: --macros FILE).";
+    "Make one: n640ctl macros new NAME [CATEGORY], then n640ctl macros set ID \"press A, 50 ms, release A\"\n"
+    "(or record it on the macro page of the Windows driver, or use its Macro.cfg: --macros FILE).";
 
 int Fail(CSession& s, const std::string& message) {
     s.err() << message << "\n";
@@ -104,6 +109,23 @@ bool IsUtf8(std::string_view text) {
 }
 
 } // namespace
+
+// ---- help -------------------------------------------------------------------------------
+
+int CmdHelp(CSession& s) {
+    const auto& w = s.args().words;
+    if (w.size() == 1) {
+        s.out() << MainHelp();
+        return kExitOk;
+    }
+    if (FindCommand(w[1]) == nullptr) {
+        std::vector<std::string> names;
+        for (const CommandRow& c : CommandTable()) names.emplace_back(c.name);
+        return Usage(s, "help", "unknown command \"" + w[1] + "\"" + DidYouMean(w[1], names));
+    }
+    s.out() << CommandHelp(w[1]);
+    return kExitOk;
+}
 
 // ---- devices, info ----------------------------------------------------------------------
 
@@ -409,13 +431,58 @@ int ApplySetting(CSession& s, ProfileImage& image, MacroAssignments& assignments
     const std::vector<std::string> values(w.begin() + 3, w.end());
     const auto row = std::find_if(std::begin(kSettings), std::end(kSettings),
                                    [&](const SettingRow& setting) { return setting.name == name; });
-    if (row == std::end(kSettings)) return Usage(s, "set", "unknown setting \"" + name + "\"");
-    if (values.size() != row->values) return Usage(s, "set", std::string(row->valuesError));
-    SetTarget target{s, image, assignments, name, values};
+    if (row == std::end(kSettings)) return Usage(s, "set", "unknown setting \"" + name + "\"" + DidYouMean(name, SettingNames()));
+    std::vector<std::string> given = values;
+    // A function name of several words given unquoted ("volume up") is taken as one name.
+    if (name == "button" && given.size() > 2) {
+        std::string joined = given[1];
+        for (size_t i = 2; i < given.size(); ++i) joined += " " + given[i];
+        const auto input = ParseInput(given[0]);
+        const FunctionChoice choice = ParseFunction(input.value_or(0), joined);
+        if (!input || !choice.error.empty() || choice.result.kind != ChoiceKind::Function) {
+            return Usage(s, "set", "button takes INPUT and one FUNCTION: quote a FUNCTION of several words, like "
+                                   "\"Volume up\" or \"program:/usr/bin/my game\"");
+        }
+        given = {given[0], joined};
+    }
+    if (given.size() != row->values) return Usage(s, "set", std::string(row->valuesError));
+    SetTarget target{s, image, assignments, name, given};
     return row->apply(target);
 }
 
 } // namespace
+
+namespace {
+
+// The values completion offers after each SETTING (a test has `set` take every one of them).
+struct SettingValues {
+    std::string_view name;
+    std::string_view words;
+};
+constexpr SettingValues kSettingValues[] = {
+    {"button", "left middle right forward back wheel-up wheel-down"},
+    {"dpi", "500 750 1000 1250 1500 2000 2500 3000 3250 3500 4000 5000 6000 7000"},
+    {"rate", "125 250 500 1000"},
+    {"light", "steady breathing effect3 effect4 cycle off"},
+    {"colour", "0 1 2 3"},
+    {"color", "0 1 2 3"},
+    {"brightness", "1 2 3 4 5 6 7 8 9 10"},
+    {"breath-speed", "1 2 3 4 5"},
+    {"cycle-speed", "1 2 3"},
+    {"pointer-speed", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20"},
+    {"own-colours", "on off"},
+    {"precision", "on off"},
+    {"wheel-lines", "screen 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30"},
+};
+
+} // namespace
+
+std::string SettingValueWords(std::string_view setting) {
+    for (const SettingValues& v : kSettingValues) {
+        if (v.name == setting) return std::string(v.words);
+    }
+    return {};
+}
 
 std::vector<std::string> SettingNames() {
     std::vector<std::string> names;
@@ -570,7 +637,7 @@ std::optional<uint32_t> MacroId(const std::string& text) {
     return static_cast<uint32_t>(*id);
 }
 
-int CmdMacrosList(CSession& s, CMacroLibrary& lib) {
+int MacrosList(CSession& s, CMacroLibrary& lib) {
     const auto& w = s.args().words;
     if (w.size() > 3) return Usage(s, "macros", "list takes at most one CATEGORY");
     std::vector<int> categories;
@@ -625,7 +692,7 @@ const MacroRecord* NamedMacro(CSession& s, const CMacroLibrary& lib, int& status
     return record;
 }
 
-int CmdMacrosShow(CSession& s, CMacroLibrary& lib) {
+int MacrosShow(CSession& s, CMacroLibrary& lib) {
     int status = kExitOk;
     const MacroRecord* record = NamedMacro(s, lib, status);
     if (record == nullptr) return status;
@@ -638,10 +705,16 @@ int CmdMacrosShow(CSession& s, CMacroLibrary& lib) {
             << "\n";
     const uint32_t n = std::min(record->eventCount, kMacroMaxEvents);
     for (uint32_t i = 0; i < n; ++i) s.out() << "  " << EventText(record->events[i]) << "\n";
+    if (n == 0) {
+        s.out() << "no events yet: n640ctl macros set " << Hex32(record->id) << " \"press A, 50 ms, release A\"\n";
+    } else {
+        // The same events in the form `macros set` takes.
+        s.out() << "as text: \"" << MacroEventsText(*record) << "\"\n";
+    }
     return kExitOk;
 }
 
-int CmdMacrosDelete(CSession& s, CMacroLibrary& lib) {
+int MacrosDelete(CSession& s, CMacroLibrary& lib) {
     int status = kExitOk;
     const MacroRecord* record = NamedMacro(s, lib, status);
     if (record == nullptr) return status;
@@ -662,7 +735,7 @@ int CmdMacrosDelete(CSession& s, CMacroLibrary& lib) {
     return kExitOk;
 }
 
-int CmdMacrosRename(CSession& s, CMacroLibrary& lib) {
+int MacrosRename(CSession& s, CMacroLibrary& lib) {
     const auto& w = s.args().words;
     if (w.size() != 4) return Usage(s, "macros", "rename needs ID and NAME");
     const auto id = MacroId(w[2]);
@@ -691,60 +764,141 @@ int CmdMacrosRename(CSession& s, CMacroLibrary& lib) {
     return Usage(s, "macros", "not a macro name");
 }
 
+// The library's file brought up to date after a change made in memory; false after a message.
+bool SaveLibrary(CSession& s, CMacroLibrary& lib, const char* what) {
+    if (lib.SaveIfChanged()) return true;
+    Fail(s, WriteFailureText(s, lib.FilePath(), Failure::Other) + "; " + what);
+    return false;
+}
+
+// A name for a macro from the command line; "" after a usage error (already said).
+std::optional<std::u16string> MacroNameOperand(CSession& s, const std::string& text, int& status) {
+    if (!IsUtf8(text)) {
+        status = Usage(s, "macros", "a macro name must be UTF-8 text");
+        return std::nullopt;
+    }
+    std::u16string name = Utf8ToUtf16(text);
+    switch (CheckMacroName(name)) {
+    case MacroNameCheck::Ok:
+        return name;
+    case MacroNameCheck::BadLength:
+        status = Usage(s, "macros", "a macro name has 1 to " + std::to_string(kMacroNameMaxLength) + " characters");
+        return std::nullopt;
+    case MacroNameCheck::ControlCharacter:
+        break;
+    }
+    status = Usage(s, "macros", "a macro name cannot hold control characters or line breaks");
+    return std::nullopt;
+}
+
+int MacrosNew(CSession& s, CMacroLibrary& lib) {
+    const auto& w = s.args().words;
+    if (w.size() < 3 || w.size() > 4) return Usage(s, "macros", "new needs NAME and at most one CATEGORY");
+    int status = kExitOk;
+    const auto name = MacroNameOperand(s, w[2], status);
+    if (!name) return status;
+    int category = kCustomCategory;
+    if (w.size() == 4) {
+        const auto c = ParseCategory(w[3]);
+        if (!c) return Usage(s, "macros", "unknown category \"" + w[3] + "\" (1..21 or a game's name; the list: n640ctl macros --help)");
+        category = *c;
+    }
+    // Like the page's new macro, until it has events; the library keeps it stored from the start.
+    // The write comes after the store so that a failed one is said (StoreMacro does not tell).
+    lib.DeferSaving([] {});
+    const uint32_t id = lib.NewMacroId(category, s.clock().TickMs());
+    if (!lib.StoreMacro(EmptyMacro(id, *name))) {
+        return Fail(s, "the macro library is full (" + std::to_string(CMacroLibrary::Size()) +
+                           " macros): delete one first (n640ctl macros delete ID)");
+    }
+    if (!SaveLibrary(s, lib, "the macro was not made")) return kExitFailure;
+    s.out() << "new macro " << Hex32(id) << " \"" << EscapeForTerminal(*name) << "\" in category " << category << " ["
+            << Utf8(GameCategoryButtonText(category)) << "]\n"
+            << "give it events: n640ctl macros set " << Hex32(id) << " \"press A, 50 ms, release A\"\n";
+    return kExitOk;
+}
+
+int MacrosSet(CSession& s, CMacroLibrary& lib) {
+    const auto& w = s.args().words;
+    if (w.size() < 4) return Usage(s, "macros", "set needs ID and EVENTS, like \"press A, 50 ms, release A\"");
+    const auto id = MacroId(w[2]);
+    if (!id) return Usage(s, "macros", "\"" + w[2] + "\" is not a macro id");
+    // The events may come quoted as one word or unquoted as several.
+    std::string text = w[3];
+    for (size_t i = 4; i < w.size(); ++i) text += " " + w[i];
+    const MacroTextParse parsed = ParseMacroText(text);
+    if (!parsed.error.empty()) return Usage(s, "macros", parsed.error);
+    const MacroRecord* record = lib.Find(*id);
+    if (record == nullptr) return Fail(s, "there is no macro with the id " + Hex32(*id) + " (make one: n640ctl macros new NAME)");
+    const std::u16string repeat =
+        record->repeatCount == kMacroSinglePress ? u"1" : Utf8ToUtf16(std::to_string(record->repeatCount));
+    std::vector<MacroItem> items = parsed.items;
+    lib.DeferSaving([] {});
+    const auto built = BuildMacro(items, repeat, MacroName(*record), *id);
+    if (!built || !lib.StoreMacro(*built)) return Fail(s, "the macro " + Hex32(*id) + " was not changed");
+    if (!SaveLibrary(s, lib, "the macro was not changed")) return kExitFailure;
+    s.out() << "macro " << Hex32(*id) << ": " << built->eventCount << " events: " << MacroEventsText(*built) << "\n";
+    return kExitOk;
+}
+
 } // namespace
 
-int CmdMacros(CSession& s) {
-    struct SubCommand {
-        std::string_view name;
-        bool changes;  // takes the locks of a change
-        int (*run)(CSession&, CMacroLibrary&);
-    };
-    static constexpr SubCommand kSubCommands[] = {
-        {"list", false, CmdMacrosList},
-        {"show", false, CmdMacrosShow},
-        {"delete", true, CmdMacrosDelete},
-        {"rename", true, CmdMacrosRename},
-    };
-    const std::string& sub = s.args().words[1];
-    const auto* found = std::find_if(std::begin(kSubCommands), std::end(kSubCommands),
-                                     [&](const SubCommand& c) { return c.name == sub; });
-    // An unknown sub-command still finds the library first, as every sub-command does, so that a
-    // missing data directory is said before the typing mistake.
-    CMacroLibrary* lib = MacroLibraryFor(s, found != std::end(kSubCommands) && found->changes);
-    if (lib == nullptr) return kExitFailure;
-    if (found == std::end(kSubCommands)) return Usage(s, "macros", "unknown subcommand \"" + sub + "\"");
-    return found->run(s, *lib);
+// Each sub-command finds the library (under the locks a change needs), changes it and writes it.
+template <int (*Run)(CSession&, CMacroLibrary&), bool changes>
+int WithLibrary(CSession& s) {
+    CMacroLibrary* lib = MacroLibraryFor(s, changes);
+    return lib == nullptr ? kExitFailure : Run(s, *lib);
 }
+
+int CmdMacrosList(CSession& s) { return WithLibrary<MacrosList, false>(s); }
+int CmdMacrosShow(CSession& s) { return WithLibrary<MacrosShow, false>(s); }
+int CmdMacrosNew(CSession& s) { return WithLibrary<MacrosNew, true>(s); }
+int CmdMacrosSet(CSession& s) { return WithLibrary<MacrosSet, true>(s); }
+int CmdMacrosDelete(CSession& s) { return WithLibrary<MacrosDelete, true>(s); }
+int CmdMacrosRename(CSession& s) { return WithLibrary<MacrosRename, true>(s); }
 
 // ---- sim --------------------------------------------------------------------------------
 
-int CmdSim(CSession& s) {
+namespace {
+
+// The state file a `sim` command names, or the default one.
+fs::path SimStateOperand(CSession& s) {
     const auto& w = s.args().words;
-    if (w[1] != "show" && w[1] != "reset") {
-        return Usage(s, "sim", "needs show or reset, and at most one STATEFILE");
-    }
-    const fs::path state = w.size() == 3 ? fs::path(w[2]) : s.SimStateFile();
+    return w.size() == 3 ? fs::path(w[2]) : s.SimStateFile();
+}
+
+} // namespace
+
+int CmdSimReset(CSession& s) {
+    const fs::path state = SimStateOperand(s);
+    // One writer at a time: a reset waits for an apply to the same simulated mouse.
+    if (!s.UsableSimState(state)) return kExitFailure;
+    if (s.args().words.size() == 2 && s.DefaultSimState() && !s.EnsureDataDir()) return kExitFailure;
+    if (!s.LockSimState(state)) return kExitFailure;
+    if (!CSimulatedMouse().SaveFile(state.string())) return Fail(s, s.SimStateWriteFailure(state));
+    s.out() << "the simulated mouse in " << EscapeForTerminal(state.string()) << " holds its factory memory\n";
+    return kExitOk;
+}
+
+int CmdSimShow(CSession& s) {
+    const fs::path state = SimStateOperand(s);
     CSimulatedMouse mouse;
     std::error_code ec;
-    if (w[1] == "reset") {
-        // One writer at a time: a reset waits for an apply to the same simulated mouse.
-        if (!s.UsableSimState(state)) return kExitFailure;
-        if (w.size() == 2 && s.DefaultSimState() && !s.EnsureDataDir()) return kExitFailure;
-        if (!s.LockSimState(state)) return kExitFailure;
-        if (!mouse.SaveFile(state.string())) return Fail(s, "cannot write " + Quoted(state));
-        s.out() << "the simulated mouse in " << EscapeForTerminal(state.string()) << " holds its factory memory\n";
-        return kExitOk;
-    }
     if (!fs::exists(state, ec)) {
         s.err() << "no simulated mouse state in " << EscapeForTerminal(state.string()) << "; showing the factory memory\n";
     } else if (!mouse.LoadFile(state.string())) {
         return Fail(s, Quoted(state) + " is not a simulated mouse's state file");
     }
+    const SimMemory memory = mouse.Memory();
+    const SimMemory factory = CSimulatedMouse().Memory();
+    const bool untouched = std::memcmp(&memory, &factory, sizeof memory) == 0;
     if (s.args().json) {
-        MemoryJson(s.out(), mouse.Memory());
+        MemoryJson(s.out(), memory, untouched);
         return kExitOk;
     }
-    s.out() << DescribeMemory(mouse.Memory());
+    s.out() << DescribeMemory(memory);
+    // The factory memory's values (brightness 255, a red light) are no one's settings.
+    if (untouched) s.out() << "this is the factory memory: nothing was written to this mouse yet (n640ctl apply writes a profile)\n";
     return kExitOk;
 }
 
@@ -778,22 +932,23 @@ std::string LanguageFileText(const std::string& bytes, const CXmlDocument& doc) 
 
 } // namespace
 
-int CmdLang(CSession& s) {
+int CmdLangGet(CSession& s) {
     const auto& w = s.args().words;
-    if (w[1] == "get") {
-        if (w.size() != 4) return Usage(s, "lang", "get needs FILE and KEY");
-        if (w[3].empty()) return Usage(s, "lang", "get needs a KEY that is not empty");
-        std::string bytes;
-        PortError error;
-        if (!ReadFileBytes(fs::path(w[2]), bytes, error)) return Fail(s, "cannot read " + Quoted(w[2]) + ": " + error.message);
-        CXmlDocument doc;
-        doc.LoadBytes(bytes);
-        const std::u16string value = LookupText(doc, u"config", Utf8ToUtf16(w[3]));
-        if (value.empty()) return Fail(s, "no text for (config, " + w[3] + ") in " + Quoted(w[2]));
-        s.out() << EscapeForTerminal(value) << "\n";
-        return kExitOk;
-    }
-    if (w[1] != "check") return Usage(s, "lang", "unknown subcommand \"" + w[1] + "\"");
+    if (w.size() != 4) return Usage(s, "lang", "get needs FILE and KEY");
+    if (w[3].empty()) return Usage(s, "lang", "get needs a KEY that is not empty");
+    std::string bytes;
+    PortError error;
+    if (!ReadFileBytes(fs::path(w[2]), bytes, error)) return Fail(s, "cannot read " + Quoted(w[2]) + ": " + error.message);
+    CXmlDocument doc;
+    doc.LoadBytes(bytes);
+    const std::u16string value = LookupText(doc, u"config", Utf8ToUtf16(w[3]));
+    if (value.empty()) return Fail(s, "no text for (config, " + w[3] + ") in " + Quoted(w[2]));
+    s.out() << EscapeForTerminal(value) << "\n";
+    return kExitOk;
+}
+
+int CmdLangCheck(CSession& s) {
+    const auto& w = s.args().words;
     int status = kExitOk;
     for (size_t f = 2; f < w.size(); ++f) {
         const fs::path file(w[f]);
@@ -835,13 +990,6 @@ int CmdLang(CSession& s) {
     return status;
 }
 
-bool TakesJson(const std::vector<std::string>& words) {
-    const std::string& c = words[0];
-    const std::string sub = words.size() > 1 ? words[1] : "";
-    return c == "slots" || c == "show" || c == "info" || c == "devices" || (c == "macros" && sub == "list") ||
-           (c == "sim" && sub == "show") || (c == "update" && sub == "check");
-}
-
 int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
     return RunCli(argv, out, err, CSystemClock::Instance());
 }
@@ -863,7 +1011,10 @@ int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
     }
     const CommandRow* command = FindCommand(a.words[0]);
     if (command == nullptr) {
-        err << "n640ctl: unknown command \"" << a.words[0] << "\"\ntry: n640ctl --help\n";
+        std::vector<std::string> names;
+        for (const CommandRow& c : CommandTable()) names.emplace_back(c.name);
+        err << "n640ctl: unknown command \"" << a.words[0] << "\"" << DidYouMean(a.words[0], names)
+            << "\ntry: n640ctl --help\n";
         return kExitUsage;
     }
     if (a.help) {
@@ -881,11 +1032,25 @@ int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
     if (a.words.size() < command->minWords || a.words.size() > command->maxWords) {
         return Usage(s, std::string(command->name), std::string(command->wordsError));
     }
+    // A command with sub-commands runs the sub-row its second word names.
+    const SubRow* sub = nullptr;
+    if (!command->subs.empty()) {
+        std::vector<std::string> names;
+        for (const SubRow& r : command->subs) {
+            names.emplace_back(r.name);
+            if (r.name == a.words[1]) sub = &r;
+        }
+        if (sub == nullptr) {
+            return Usage(s, std::string(command->name), "unknown subcommand \"" + a.words[1] + "\"" +
+                                                            DidYouMean(a.words[1], names) + "; " +
+                                                            std::string(command->wordsError));
+        }
+    }
     if (a.json && !TakesJson(a.words)) {
         return Usage(s, std::string(command->name),
-                     "--json goes only with slots, show, info, devices, macros list, sim show and update check");
+                     "--json goes only with " + JsonCommandsText());
     }
-    return command->run(s);
+    return sub != nullptr ? sub->run(s) : command->run(s);
 }
 
 } // namespace n640::cli

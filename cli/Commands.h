@@ -1,6 +1,7 @@
 #pragma once
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace n640 {
@@ -18,6 +19,7 @@ int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
 
 // The handlers of the command table (Help.cpp). Each is called with a word count the table
 // admits and returns the exit status.
+int CmdHelp(CSession& s);
 int CmdDevices(CSession& s);
 int CmdInfo(CSession& s);
 int CmdShow(CSession& s);
@@ -25,17 +27,24 @@ int CmdNew(CSession& s);
 int CmdSet(CSession& s);
 int CmdSlots(CSession& s);
 int CmdSelect(CSession& s);
-int CmdMacros(CSession& s);
-int CmdSim(CSession& s);
-int CmdLang(CSession& s);
+// The sub-rows' handlers.
+int CmdMacrosList(CSession& s);
+int CmdMacrosShow(CSession& s);
+int CmdMacrosNew(CSession& s);
+int CmdMacrosSet(CSession& s);
+int CmdMacrosDelete(CSession& s);
+int CmdMacrosRename(CSession& s);
+int CmdSimShow(CSession& s);
+int CmdSimReset(CSession& s);
+int CmdLangCheck(CSession& s);
+int CmdLangGet(CSession& s);
 int CmdApply(CSession& s);    // Apply.cpp
 int CmdReports(CSession& s);  // Apply.cpp
 int CmdUpdate(CSession& s);   // Update.cpp
 
-// Whether the command line's command only reads and so can write --json.
-bool TakesJson(const std::vector<std::string>& words);
-
 // The SETTING names of `set`, in its table's order.
 std::vector<std::string> SettingNames();
+// The values of a SETTING that completion offers, separated by blanks ("" for none).
+std::string SettingValueWords(std::string_view setting);
 
 } // namespace n640::cli

@@ -7,6 +7,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Help.h"
+#include "cli/ProfileText.h"
 
 namespace n640::cli {
 
@@ -172,18 +173,8 @@ std::string Join(const std::vector<std::string>& words) {
 
 std::vector<std::string> SubcommandsOf(std::string_view command) {
     std::vector<std::string> subs;
-    std::string line = UsageLine(command);
-    size_t start = 0;
-    while (start <= line.size()) {
-        const size_t bar = line.find(" | ", start);
-        std::vector<std::string> words = Tokens(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-        if (!words.empty() && words[0] == command) words.erase(words.begin());
-        if (!words.empty() && std::all_of(words[0].begin(), words[0].end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
-            std::find(subs.begin(), subs.end(), words[0]) == subs.end()) {
-            subs.push_back(words[0]);
-        }
-        if (bar == std::string::npos) break;
-        start = bar + 3;
+    if (const CommandRow* row = FindCommand(command)) {
+        for (const SubRow& sub : row->subs) subs.emplace_back(sub.name);
     }
     return subs;
 }
@@ -272,7 +263,7 @@ std::string ManPage(std::string_view version, std::string_view date) {
          "{\"active\": N, \"profiles\": [{\"number\": 1..5, \"file\", \"active\": bool, \"valid\": bool, "
          "\"macros\": {INPUT: ID}}]}\n"
          ".TP\n\\fBshow\\fR\n"
-         "{\"file\", \"active\": N or null (an explicit PROFILE), \"inputs\": [{\"input\": 0..6 (the picture's number - 1), "
+         "{\"file\", \"active\": N or null (an explicit PROFILE), \"inputs\": [{\"input\": 1..7 (the number on the driver's mouse picture, as the commands take it), \"index\": 0..6, "
          "\"name\", \"function\", \"label\": the stored label, \"changed\": bool}], \"dpiLevels\": [N], \"reportRate\": N or null, \"reportInterval\", "
          "\"lighting\": {\"mode\", \"modeNumber\", \"colour\", \"brightness\", \"breathingSpeed\", \"cycleSpeed\", "
          "\"cycleColours\": [3 colours], \"ownColours\": bool}, \"pointer\": {\"speed\", \"enhancedPrecision\": bool, "
@@ -287,8 +278,8 @@ std::string ManPage(std::string_view version, std::string_view date) {
          "{\"macros\": [{\"id\", \"name\", \"category\": 1..21, \"categoryName\"}]}\n"
          ".TP\n\\fBsim show\\fR\n"
          "{\"firmware\": N, \"reportInterval\", \"dpiLevels\": [7 values, null for an unused level], "
-         "\"dpiTable\": [16 bytes], \"dpiLevelValue\", \"ledColour\": \"0x00BBGGRR\", \"lightEffect\": [3 bytes], "
-         "\"cycleColours\": [3 \"0x00BBGGRR\"], \"keyMatrix\": [{\"slot\", \"code\", \"text\"}], "
+         "\"factoryMemory\": bool (nothing was written yet), \"dpiTable\": [16 bytes], \"dpiLevelValue\", \"ledColour\": \"#RRGGBB\", \"ledColourValue\": \"0x00BBGGRR\" "
+         "(the raw value), \"lightEffect\": [3 bytes], \"cycleColours\": [3 \"#RRGGBB\"], \"cycleColourValues\": [3 \"0x00BBGGRR\"], \"keyMatrix\": [{\"slot\", \"code\", \"text\"}], "
          "\"macros\": [{\"slot\": 1..7, \"text\"}]}\n"
          ".TP\n\\fBupdate check\\fR\n"
          "{\"firmware\": \"V 0.1.7\", \"version\": \"17\" or null (no mouse), \"description\": URL, \"newest\", "
@@ -378,6 +369,15 @@ std::string BashCompletion() {
         if (!subs.empty()) b << "        " << c.name << "/1) COMPREPLY=($(compgen -W \"" << Join(subs) << "\" -- \"$cur\")) ;;\n";
     }
     b << "        set/2) COMPREPLY=($(compgen -W \"" << Join(SettingNames()) << "\" -- \"$cur\")) ;;\n"
+         "        set/3) case $prev in\n";
+    for (const std::string& setting : SettingNames()) {
+        const std::string words = SettingValueWords(setting);
+        if (!words.empty()) b << "            " << setting << ") COMPREPLY=($(compgen -W \"" << words << "\" -- \"$cur\")) ;;\n";
+    }
+    b << "            esac ;;\n"
+         "        set/4) [ \"${COMP_WORDS[COMP_CWORD-2]}\" = button ] || return\n"
+         "            COMPREPLY=($(compgen -W \"" << Join(FunctionWords()) << "\" -- \"$cur\")) ;;\n"
+         "        set/*) ;;\n"
          "        *) compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\")) ;;\n"
          "    esac\n"
          "}\n"

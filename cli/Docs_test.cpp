@@ -97,7 +97,11 @@ TEST_F(DocsTest, CompletionOffersSubcommandsSettingsOptionsAndValues) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {{"macros", ""}, {"delete", "list", "rename", "show"}},
+        {{"macros", ""}, {"delete", "list", "new", "rename", "set", "show"}},
+        {{"set", "p1.cfg", "light", ""}, {"breathing", "cycle", "effect3", "effect4", "off", "steady"}},
+        {{"set", "p1.cfg", "own-colours", ""}, {"off", "on"}},
+        {{"set", "p1.cfg", "button", "back", "volume"}, {"volume-down", "volume-up"}},
+        {{"set", "p1.cfg", "dpi", "1", ""}, {}},
         {{"sim", ""}, {"reset", "show"}},
         {{"lang", ""}, {"check", "get"}},
         {{"update", ""}, {"check"}},

@@ -9,6 +9,7 @@
 #include "device/HidPort.h"
 #include "device/sim/SimulatedMouse.h"
 #include "macro/MacroLibrary.h"
+#include "platform/Text.h"
 
 namespace n640::cli {
 
@@ -111,6 +112,44 @@ std::string SimFaultHelp() {
     return text + line + "\n";
 }
 
+// The help of `macros`, with the event syntax and the 21 game categories.
+std::string MacrosHelp() {
+    std::string text =
+        "usage: n640ctl macros list [CATEGORY] | show ID | new NAME [CATEGORY] | set ID EVENTS | delete ID | rename ID NAME\n"
+        "                     [--macros FILE] [--lang en|sc]\n"
+        "list: the macros of the library, all or one CATEGORY's; show: one macro's events.\n"
+        "new: a macro without events in CATEGORY (default 21, Customize); it prints the new ID.\n"
+        "set: the macro's events, in place of the ones it had; for example\n"
+        "  n640ctl macros set 0x15000042 \"press L_Ctrl, tap C, 30 ms, release L_Ctrl\"\n"
+        "EVENTS are separated by commas: press KEY, release KEY, tap KEY (a press and a release), and\n"
+        "N ms, a pause of 0 to 16777215 ms (pauses next to each other become one of at most 327670 ms).\n"
+        "A macro begins with a key and holds at most 1000 events. KEY, in any case: A..Z, 0..9, F1..F12,\n"
+        "~ - = [ ] ; ' < > ? |, Space, Enter, Tab, Backspace, ESC, Cap, L_Shift, L_Ctrl, L_Alt, L_Win (or\n"
+        "Shift, Ctrl, Alt, Win), R_Shift, R_Ctrl, R_Alt, R_Win, UP, DOWN, LEFT, RIGHT, Insert, Delete,\n"
+        "Home, End, Page Up, Page Down, Print, Scroll, Pause, NUM 0..NUM 9, NUM +, NUM -, NUM *, NUM /,\n"
+        "NUM Enter, NUM Del, NUM Lock, Left Button, Right Button, Middle Button.\n"
+        "A macro that a profile uses cannot be deleted; a changed one reaches the mouse at the next apply.\n"
+        "ID is decimal or 0x hex. A NAME has 1 to " +
+        std::to_string(kMacroNameMaxLength) +
+        " characters, none of them a control character.\n"
+        "CATEGORY is 1..21 or a game's name:\n";
+    constexpr int kRows = (kGameCategoryCount + 1) / 2;
+    for (int row = 1; row <= kRows; ++row) {
+        std::string line;
+        for (const int c : {row, row + kRows}) {
+            if (c > kGameCategoryCount) continue;
+            std::string name = Utf16ToUtf8(kGameCategories[static_cast<size_t>(c - 1)].englishButton);
+            while (!name.empty() && name.back() == ' ') name.pop_back();
+            std::string cell = (c < 10 ? "   " : "  ") + std::to_string(c) + " " + name;
+            if (c == row) cell.resize(std::max<size_t>(cell.size(), 40), ' ');
+            line += cell;
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        text += line + "\n";
+    }
+    return text;
+}
+
 } // namespace
 
 // In the order the main help lists them.
@@ -122,12 +161,12 @@ const std::vector<CommandRow>& CommandTable() {
          "Lists every HID interface with the mouse's ids (" + IdsText(kMouseIds) +
              "), whether it has the vendor\n"
              "feature capability, and which one would be used.\n",
-         1, 1, "takes no operands", CmdDevices, 0},
+         1, 1, "takes no operands", CmdDevices, 0, true},
         {"info",
          "  info                        firmware version of the mouse\n",
          std::string("usage: n640ctl info [--device DEVICE]\n"
                      "Reads the firmware version of the mouse.\n"),
-         1, 1, "takes no operands", CmdInfo, 0},
+         1, 1, "takes no operands", CmdInfo, 0, true},
         {"apply",
          "  apply [PROFILE]             write a profile to the mouse (default: the active profile)\n",
          std::string("usage: n640ctl apply [PROFILE] [--device DEVICE] [--data-dir DIR] [--macros FILE]\n"
@@ -143,7 +182,7 @@ const std::vector<CommandRow>& CommandTable() {
          std::string("usage: n640ctl show [PROFILE] [--lang en|sc]\n"
                      "Shows a profile (default: the active one): inputs, DPI levels, report rate, lighting,\n"
                      "pointer settings.\n"),
-         1, 2, "takes at most one PROFILE", CmdShow, kOptLang},
+         1, 2, "takes at most one PROFILE", CmdShow, kOptLang, true},
         {"new",
          "  new PROFILE [--lang en|sc]  write the factory default profile\n",
          std::string("usage: n640ctl new PROFILE [--lang en|sc]\n"
@@ -173,7 +212,7 @@ const std::vector<CommandRow>& CommandTable() {
         {"slots",
          "  slots                       the five profiles and which one is active\n",
          std::string("usage: n640ctl slots [--data-dir DIR] [--lang en|sc]\nLists the five profiles and the active one.\n"),
-         1, 1, "takes no operands", CmdSlots, kOptLang},
+         1, 1, "takes no operands", CmdSlots, kOptLang, true},
         {"select",
          "  select N                    make profile N (1..5) the active one\n",
          std::string("usage: n640ctl select N [--data-dir DIR] [--lang en|sc]\nMakes profile N (1..5) the active one.\n"),
@@ -218,13 +257,14 @@ const std::vector<CommandRow>& CommandTable() {
                      "with status 1.\n"),
          1, 1, "takes no operands", CmdWatch},
         {"macros",
-         "  macros list|show|delete|rename …   the macro library (see: n640ctl macros --help)\n",
-         std::string("usage: n640ctl macros list [CATEGORY] | show ID | delete ID | rename ID NAME\n"
-                     "                     [--macros FILE] [--lang en|sc]\n"
-                     "CATEGORY is 1..21 or a game's name; ID is decimal or 0x hex. A macro that a profile\n"
-                     "uses cannot be deleted. A NAME has 1 to ") +
-             std::to_string(kMacroNameMaxLength) + " characters, none of them a control character.\n",
-         2, kAnyWords, "needs list, show, delete or rename", CmdMacros, kOptMacros | kOptLang},
+         "  macros list|show|new|set|delete|rename …   the macro library (see: n640ctl macros --help)\n",
+         MacrosHelp(), 2, kAnyWords, "needs list, show, new, set, delete or rename", nullptr, kOptMacros | kOptLang, false,
+         {{"list", "[CATEGORY]", CmdMacrosList, true},
+          {"show", "ID", CmdMacrosShow},
+          {"new", "NAME [CATEGORY]", CmdMacrosNew},
+          {"set", "ID EVENTS", CmdMacrosSet},
+          {"delete", "ID", CmdMacrosDelete},
+          {"rename", "ID NAME", CmdMacrosRename}}},
         {"reports",
          "  reports [PROFILE]           the exact reports and waits an apply sends, without a device\n",
          std::string("usage: n640ctl reports [PROFILE] [--data-dir DIR] [--macros FILE] [--lang en|sc]\n"
@@ -235,13 +275,15 @@ const std::vector<CommandRow>& CommandTable() {
          "  sim show [STATEFILE] | sim reset [STATEFILE]   the simulated mouse's memory\n",
          std::string("usage: n640ctl sim show [STATEFILE] | sim reset [STATEFILE]\n"
                      "Shows or clears what the simulated mouse holds (default DATA_DIR/SimulatedMouse.bin).\n"),
-         2, 3, "needs show or reset, and at most one STATEFILE", CmdSim, 0},
+         2, 3, "needs show or reset, and at most one STATEFILE", nullptr, 0, false,
+         {{"show", "[STATEFILE]", CmdSimShow, true}, {"reset", "[STATEFILE]", CmdSimReset}}},
         {"lang",
          "  lang check FILE… | lang get FILE KEY         language files\n",
          std::string("usage: n640ctl lang check FILE... | lang get FILE KEY\n"
                      "check: parse notes, the first error, and missing or empty keys of language files.\n"
                      "get: the text of (config, KEY); KEY is not empty.\n"),
-         3, kAnyWords, "needs check FILE... or get FILE KEY", CmdLang, 0},
+         3, kAnyWords, "needs check FILE... or get FILE KEY", nullptr, 0, false,
+         {{"check", "FILE...", CmdLangCheck}, {"get", "FILE KEY", CmdLangGet}}},
         {"update",
          "  update check [--server URL] [--download FILE]  newer firmware on the update server\n",
          std::string("usage: n640ctl update check [--server URL] [--download FILE] [--device DEVICE] [--lang en|sc]\n"
@@ -252,7 +294,13 @@ const std::vector<CommandRow>& CommandTable() {
                      "file or absent; a symbolic link is written through. Never flashes.\n"
                      "exit status: 0 checked (and downloaded), 1 the download failed, 2 usage error, 3 could not\n"
                      "check (no answer, an error status, a time-out, an unusable description).\n"),
-         2, 2, "needs check", CmdUpdate, kOptServer | kOptDownload | kOptLang},
+         2, 2, "needs check", nullptr, kOptServer | kOptDownload | kOptLang, false,
+         {{"check", "", CmdUpdate, true}}},
+        {"help",
+         "  help [COMMAND]              this help, or a command's (as --help)\n",
+         std::string("usage: n640ctl help [COMMAND]\n"
+                     "Prints the help of n640ctl, or of COMMAND, as --help does.\n"),
+         1, 2, "takes at most one COMMAND", CmdHelp, 0},
     };
     return table;
 }
@@ -261,6 +309,30 @@ const CommandRow* FindCommand(std::string_view name) {
     const auto& table = CommandTable();
     const auto it = std::find_if(table.begin(), table.end(), [&](const CommandRow& c) { return c.name == name; });
     return it == table.end() ? nullptr : &*it;
+}
+
+bool TakesJson(const std::vector<std::string>& words) {
+    const CommandRow* row = words.empty() ? nullptr : FindCommand(words[0]);
+    if (row == nullptr) return false;
+    if (row->subs.empty()) return row->json;
+    const auto sub = std::find_if(row->subs.begin(), row->subs.end(),
+                                  [&](const SubRow& r) { return words.size() > 1 && r.name == words[1]; });
+    return sub != row->subs.end() && sub->json;
+}
+
+std::string JsonCommandsText() {
+    std::vector<std::string> names;
+    for (const CommandRow& c : CommandTable()) {
+        if (c.json) names.emplace_back(c.name);
+        for (const SubRow& sub : c.subs) {
+            if (sub.json) names.push_back(std::string(c.name) + " " + std::string(sub.name));
+        }
+    }
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    }
+    return text;
 }
 
 std::string MainHelp() {

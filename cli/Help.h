@@ -14,6 +14,15 @@ namespace n640::cli {
 
 class CSession;
 
+// A sub-command: its word, its operands as the usage line writes them, and whether it only reads
+// and so can write --json; adding a sub-command is adding its row.
+struct SubRow {
+    std::string_view name;
+    std::string_view operands;
+    int (*run)(CSession&);
+    bool json = false;
+};
+
 struct CommandRow {
     std::string_view name;
     std::string_view summary;     // its line under "commands:" in the main help
@@ -21,8 +30,10 @@ struct CommandRow {
     size_t minWords;              // words of the command line, the command's name included
     size_t maxWords;
     std::string_view wordsError;  // the usage error for another number of words
-    int (*run)(CSession&);
+    int (*run)(CSession&);        // null for a command with sub-commands: its sub-row's runs
     unsigned options = 0;         // the options it takes besides --data-dir and --device (OptionBit)
+    bool json = false;            // a command without sub-commands that can write --json
+    std::vector<SubRow> subs = {};  // its sub-commands, the word after its name
 };
 constexpr size_t kAnyWords = static_cast<size_t>(-1);
 
@@ -30,6 +41,11 @@ constexpr size_t kAnyWords = static_cast<size_t>(-1);
 const std::vector<CommandRow>& CommandTable();
 // The command of that name; null for an unknown one.
 const CommandRow* FindCommand(std::string_view name);
+
+// Whether the command line's command (and sub-command) can write --json.
+bool TakesJson(const std::vector<std::string>& words);
+// "slots, show, … and update check": the commands that take --json, in the table's order.
+std::string JsonCommandsText();
 
 std::string MainHelp();
 // "" for an unknown command.

@@ -69,3 +69,37 @@ TEST(CommandTable, OptionsComeFromTheTable) {
 
 } // namespace
 } // namespace n640::cli
+
+namespace n640::cli {
+namespace {
+
+// The sub-rows are what dispatch, the --json check, the manual page and completion go by: each one
+// stands in its command's usage line, and the help's --json entry names every row that takes it.
+TEST(CommandTable, SubRowsAndTheJsonFlagAgreeWithTheHelp) {
+    const std::string help = MainHelp();
+    const size_t json = help.find("  --json");
+    ASSERT_NE(json, std::string::npos);
+    const std::string jsonEntry = help.substr(json, help.find("\n  --version") - json);
+    for (const CommandRow& c : CommandTable()) {
+        const std::string usage = c.usage.substr(0, c.usage.find('\n'));
+        for (const SubRow& sub : c.subs) {
+            const std::string form = " " + std::string(sub.name) +
+                                     (sub.operands.empty() ? "" : " " + std::string(sub.operands));
+            EXPECT_NE(usage.find(form), std::string::npos) << form << " in " << usage;
+            EXPECT_EQ(TakesJson({std::string(c.name), std::string(sub.name)}), sub.json) << form;
+            const std::string named = std::string(c.name) + " " + std::string(sub.name);
+            EXPECT_EQ(jsonEntry.find(named) != std::string::npos, sub.json) << named;
+        }
+        if (c.subs.empty()) {
+            EXPECT_EQ(TakesJson({std::string(c.name)}), c.json) << c.name;
+            EXPECT_EQ(jsonEntry.find(" " + std::string(c.name) + ",") != std::string::npos ||
+                          jsonEntry.find(" " + std::string(c.name) + " ") != std::string::npos,
+                      c.json)
+                << c.name;
+        }
+    }
+    EXPECT_FALSE(TakesJson({"macros", "nope"}));
+}
+
+} // namespace
+} // namespace n640::cli

@@ -20,7 +20,8 @@ void ProfileJson(std::ostream& out, const std::string& file, std::optional<int> 
     json.Key("inputs").BeginArray();
     for (int i = 0; i < kInputCount; ++i) {
         json.BeginObject()
-            .Field("input", i)
+            .Field("input", i + 1)  // the number on the driver's mouse picture, as the commands take it
+            .Field("index", i)      // the record's index
             .Field("name", InputName(i))
             .Field("function", DescribeInput(image.buttons[i], assignments[static_cast<size_t>(i)]))
             .Field("label", Utf16ToUtf8(GetLabel(image.buttons[i])))
@@ -61,9 +62,10 @@ void ProfileJson(std::ostream& out, const std::string& file, std::optional<int> 
     json.EndObject().EndObject();
 }
 
-void MemoryJson(std::ostream& out, const SimMemory& m) {
+void MemoryJson(std::ostream& out, const SimMemory& m, bool factory) {
     CJsonWriter json(out);
     json.BeginObject()
+        .Field("factoryMemory", factory)
         .Field("firmware", m.firmware[0] * 10 + m.firmware[1])
         .Field("reportInterval", static_cast<int>(m.reportInterval))
         .Key("dpiLevels")
@@ -76,7 +78,8 @@ void MemoryJson(std::ostream& out, const SimMemory& m) {
     for (uint8_t b : m.dpiTable) json.Number(b);
     json.EndArray()
         .Field("dpiLevelValue", static_cast<int>(m.dpiLevelValue))
-        .Field("ledColour", HexText(m.ledColour, 8))
+        .Field("ledColour", ColourText(m.ledColour))
+        .Field("ledColourValue", HexText(m.ledColour, 8))
         .Key("lightEffect")
         .BeginArray()
         .Number(m.effect[0])
@@ -85,11 +88,13 @@ void MemoryJson(std::ostream& out, const SimMemory& m) {
         .EndArray()
         .Key("cycleColours")
         .BeginArray();
-    for (size_t i = 0; i < 3; ++i) {
-        const uint32_t c = uint32_t{m.cycleColours[i * 3]} | uint32_t{m.cycleColours[i * 3 + 1]} << 8 |
-                           uint32_t{m.cycleColours[i * 3 + 2]} << 16;
-        json.String(HexText(c, 8));
-    }
+    const auto cycleColour = [&](size_t i) {
+        return uint32_t{m.cycleColours[i * 3]} | uint32_t{m.cycleColours[i * 3 + 1]} << 8 |
+               uint32_t{m.cycleColours[i * 3 + 2]} << 16;
+    };
+    for (size_t i = 0; i < 3; ++i) json.String(ColourText(cycleColour(i)));
+    json.EndArray().Key("cycleColourValues").BeginArray();
+    for (size_t i = 0; i < 3; ++i) json.String(HexText(cycleColour(i), 8));
     json.EndArray().Key("keyMatrix").BeginArray();
     for (size_t i = 0; i < kKeyMatrixSlots; ++i) {
         json.BeginObject()

@@ -16,6 +16,7 @@ namespace n640::cli {
 // number: the profile's slot 1..5 when it is the data directory's active profile.
 void ProfileJson(std::ostream& out, const std::string& file, std::optional<int> number, const ProfileImage& image,
                  const MacroAssignments& assignments);
-void MemoryJson(std::ostream& out, const SimMemory& memory);
+// factory: the memory is still the factory memory (nothing was written to the mouse).
+void MemoryJson(std::ostream& out, const SimMemory& memory, bool factory);
 
 } // namespace n640::cli

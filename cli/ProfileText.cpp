@@ -297,4 +297,17 @@ FunctionChoice ParseFunction(int input, const std::string& text) {
     return Combination(input, text);
 }
 
+std::vector<std::string> FunctionWords() {
+    std::vector<std::string> words;
+    for (const auto& item : kBasicList) {
+        std::string word;
+        for (const unsigned char c : FunctionNameIn(item.type, false)) {
+            word.push_back(c == ' ' ? '-' : static_cast<char>(std::tolower(c)));
+        }
+        words.push_back(word);
+    }
+    for (const char* w : {"disable", "default", "macro:", "sound:", "program:", "file:", "folder:"}) words.emplace_back(w);
+    return words;
+}
+
 } // namespace n640::cli

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "config/ProfileImage.h"
 #include "macro/MacroRecord.h"
@@ -19,6 +20,9 @@ std::string Hex32(uint32_t v);
 std::string InputName(int input);
 // Input index (0..6) of a name or of the number on the driver's mouse picture (1..7).
 std::optional<int> ParseInput(const std::string& text);
+// The FUNCTION words completion offers: each basic function's English name in lower case with
+// dashes for blanks ("volume-up", which `set` takes), then disable, default and the prefixes.
+std::vector<std::string> FunctionWords();
 
 // What an input does, e.g. "Click", "key Shift + Ctrl + C", "macro 0x15000042 \"Reload\"",
 // "program C:\\Games\\run.exe".

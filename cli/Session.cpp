@@ -183,7 +183,7 @@ bool CSession::LockSimState(const fs::path& state) {
         // place unless another n640ctl made it first (its file is not replaced).
         const fs::path temp = TemporaryFileFor(state);
         if (!CSimulatedMouse().SaveFile(temp.string())) {
-            err_ << "cannot write the simulated mouse's state file " << state.string() << "\n";
+            err_ << SimStateWriteFailure(state) << "\n";
             return false;
         }
         fs::create_hard_link(temp, state, ec);
@@ -535,6 +535,19 @@ IHidEnumerator* CSession::Hid() {
     return hid_.get();
 }
 
+// What the node given by --device is, when it is not the mouse's interface with the vendor feature.
+std::string CSession::NodeText(const std::string& node) {
+    std::error_code ec;
+    if (!fs::exists(node, ec)) return node + " does not exist (n640ctl devices lists the mouse's nodes)";
+    const auto ids = hid_->Attributes(node);
+    if (!ids) return node + " is not a HID device that can be read";  // the probe's reason follows
+    if (!IsMouseIds(*ids)) {
+        return node + " is another HID device (" + IdsText(*ids) + "), not the mouse (" + IdsText(kMouseIds) + ")";
+    }
+    return node + " is one of the mouse's interfaces, but not the one with the vendor feature "
+                  "(n640ctl devices names that one)";
+}
+
 CUSBDriver* CSession::OpenMouse() {
     if (link_) return link_->IsOpen() ? link_.get() : nullptr;
     const std::string& d = args_.device;
@@ -548,6 +561,8 @@ CUSBDriver* CSession::OpenMouse() {
             if (d == "auto") {
                 err_ << " (--device auto, the default: no HID interface " << IdsText(kMouseIds)
                      << " with the vendor feature)";
+            } else if (d.rfind("/dev/", 0) == 0) {
+                err_ << ": " << NodeText(d);
             }
             err_ << "\n";
             if (probeFailures_ != nullptr) err_ << ProbeFailureText(*probeFailures_);
@@ -608,7 +623,7 @@ bool CSession::SaveSimulated() {
     if (!sim_) return true;
     const fs::path state = SimStateFile();
     if (!sim_->SaveFile(state.string())) {
-        err_ << "cannot save the simulated mouse's state to " << state.string() << "\n";
+        err_ << SimStateWriteFailure(state) << "\n";
         return false;
     }
     return true;
@@ -665,6 +680,15 @@ bool ReadProfileFile(CSession& s, const fs::path& file, ProfileImage& image) {
         return false;
     }
     return true;
+}
+
+std::string CSession::SimStateWriteFailure(const fs::path& state) {
+    std::string text = "cannot write the simulated mouse's state file " + state.string() + ": ";
+    std::error_code ec;
+    const fs::path folder = state.parent_path().empty() ? fs::path(".") : state.parent_path();
+    if (!fs::is_directory(folder, ec)) return text + "the folder " + folder.string() + " does not exist";
+    const std::string reason = files().LastError();
+    return text + (reason.empty() ? std::string("the write failed") : reason);
 }
 
 std::string WriteFailureText(CSession& s, const fs::path& file, Failure status) {

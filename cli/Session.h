@@ -98,6 +98,9 @@ public:
     // Whether a simulated mouse's state file can be used: missing, or a regular file (a pipe or a
     // device is refused, after a message).
     bool UsableSimState(const std::filesystem::path& state);
+    // "cannot write the simulated mouse's state file FILE: " and why (a missing folder, or the
+    // system's words for the write that just failed).
+    std::string SimStateWriteFailure(const std::filesystem::path& state);
 
     // The HID interfaces per --device (hidraw, one node, or the simulated mouse). Null, after a
     // message, for an unknown device (HidStatus() kExitUsage) or a mouse that cannot be had
@@ -118,6 +121,8 @@ public:
     bool SaveSimulated();
 
 private:
+    // What a node given by --device is, when the mouse was not found there.
+    std::string NodeText(const std::string& node);
     void LoadLanguage();
     // Faults of the simulated mouse for trying the failure handling: N640_SIM_FAIL=COMMAND makes
     // a command fail, N640_SIM_UNPLUG_AFTER=N unplugs the mouse after N reports.

@@ -105,10 +105,10 @@ try:
               f"show {args}: profile line")
         check((doc["active"] == 1) == (args == []), f"show {args}: active")
         for i, inp in enumerate(doc["inputs"]):
-            head = f"  {inp['input'] + 1} {inp['name']:<10} {shown(inp['function'])}"
+            head = f"  {inp['input']} {inp['name']:<10} {shown(inp['function'])}"
             tail = "  (changed)" if inp["changed"] else ""
             expected = [head + tail, head + f'  label "{shown(inp["label"])}"' + tail]
-            check(inp["input"] == i and lines[2 + i] in expected,
+            check(inp["input"] == i + 1 and inp["index"] == i and lines[2 + i] in expected,
                   f"show {args}: input {i}: {lines[2 + i]!r} vs {expected!r}")
         check(doc["inputs"][3]["function"].startswith('macro 0x15000042 "Say \\"hi\\"\\\\"') or
               'Say "hi"\\' in doc["inputs"][3]["function"], f"show {args}: the macro's name")
@@ -169,10 +169,12 @@ try:
     check(lines[3] == "DPI table bytes: " + " ".join(f"{b:02X}" for b in doc["dpiTable"]), "sim show: dpi table")
     level = doc["dpiLevelValue"]
     check(lines[4] == f"DPI level: level {level} of {len(used)} ({levels[level - 1]} DPI)", "sim show: dpi level")
-    check(lines[5] == f"steady and breathing colour: {rgb(doc['ledColour'])}", "sim show: led colour")
+    check(lines[5] == f"steady and breathing colour: {doc['ledColour']}" and rgb(doc["ledColourValue"]) == doc["ledColour"],
+          "sim show: led colour")
     check(lines[6].startswith("light effect: ") and
           lines[6].endswith("(bytes " + " ".join(map(str, doc["lightEffect"])) + ")"), "sim show: light effect")
-    check(lines[7].startswith("own cycle colours: " + ", ".join(map(rgb, doc["cycleColours"]))),
+    check(lines[7].startswith("own cycle colours: " + ", ".join(doc["cycleColours"])) and
+          list(map(rgb, doc["cycleColourValues"])) == doc["cycleColours"],
           "sim show: cycle colours")
     for k in doc["keyMatrix"]:
         check(any(l.startswith(f"slot {k['slot']} (") and l.endswith(f"): {k['text']}") for l in lines),

@@ -383,6 +383,11 @@ void CAppProfiles::SetFollowing(bool on) {
 }
 
 std::optional<int> CAppProfiles::Match(const ForegroundWindow& window) const {
+    if (const AppRule* rule = MatchingRule(window)) return rule->slot;
+    return DefaultSlot();
+}
+
+const AppRule* CAppProfiles::MatchingRule(const ForegroundWindow& window) const {
     // The title is folded once for all the rules; a title longer than kTitleMatchMaxChars is
     // matched by its first kTitleMatchMaxChars characters, which bounds the work of a change.
     std::optional<std::u32string> title;
@@ -391,15 +396,15 @@ std::optional<int> CAppProfiles::Match(const ForegroundWindow& window) const {
         const AppRule& rule = line.rule;
         if (rule.kind == AppRuleKind::Title) {
             if (!title) title = Folded(window.title.substr(0, kTitleMatchMaxChars));
-            if (CGlob(Folded(rule.pattern)).Matches(*title)) return rule.slot;
+            if (CGlob(Folded(rule.pattern)).Matches(*title)) return &rule;
             continue;
         }
         const std::u16string name = ProgramFileName(rule.pattern);
         for (const std::u16string& program : window.programs) {
-            if (SameProgramName(name, ProgramFileName(program))) return rule.slot;
+            if (SameProgramName(name, ProgramFileName(program))) return &rule;
         }
     }
-    return DefaultSlot();
+    return nullptr;
 }
 
 bool CAppProfiles::SameRule(const AppRule& rule, AppRuleKind kind, std::u16string_view pattern) {

@@ -124,6 +124,9 @@ public:
     // The slot (1..5) for the program in front: the first rule that matches, else the default;
     // nullopt when neither (the profile stays).
     std::optional<int> Match(const ForegroundWindow& window) const;
+    // The first rule that matches the window; null when none does (the default then applies).
+    // Valid until the rules change.
+    const AppRule* MatchingRule(const ForegroundWindow& window) const;
 
     // Links a program or title pattern to a slot: an existing rule for the same program or the
     // same pattern (compared as they match) takes the new slot in its place; otherwise the rule

@@ -175,6 +175,16 @@ TEST(AppProfilesFile, MatchTakesTheFirstRuleInFileOrderThenTheDefault) {
     EXPECT_EQ(p.Match(wine), 3);
     const CAppProfiles withDefault = CAppProfiles::Parse("program a = 2\ndefault = 1\n");
     EXPECT_EQ(withDefault.Match(Window(u"b")), 1);
+
+    // The rule that matched, for saying why a switch happened; none when the default applies.
+    const AppRule* byTitle = p.MatchingRule(Window(u"game.exe", u"The Game"));
+    ASSERT_NE(byTitle, nullptr);
+    EXPECT_EQ(byTitle->kind, AppRuleKind::Title);
+    EXPECT_EQ(byTitle->pattern, u"*Game*");
+    const AppRule* byName = p.MatchingRule(wine);
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(byName->pattern, u"GAME2.EXE");  // as written in the file, whichever name matched it
+    EXPECT_EQ(withDefault.MatchingRule(Window(u"b")), nullptr);
 }
 
 TEST(AppProfilesFile, LinkUnlinkAndDefaultEditInPlace) {

@@ -108,7 +108,7 @@ if(sign_with)
     message(FATAL_ERROR "signing with ${sign_with} failed: no setup is built")
   endif()
 else()
-  message(STATUS "N640Setup.exe is NOT signed: N640_SIGN_PKCS12 names no certificate (see README, \"Signed release\")")
+  message(STATUS "N640Setup.exe is NOT signed: N640_SIGN_PKCS12 names no certificate (see docs/installer.md, \"Signed release\")")
 endif()
 set(files_nsh "${WORK_DIR}/files.nsh")
 file(WRITE "${files_nsh}.tmp"
