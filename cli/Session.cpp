@@ -687,7 +687,7 @@ std::string CSession::SimStateWriteFailure(const fs::path& state) {
     std::error_code ec;
     const fs::path folder = state.parent_path().empty() ? fs::path(".") : state.parent_path();
     if (!fs::is_directory(folder, ec)) return text + "the folder " + folder.string() + " does not exist";
-    const std::string reason = files().LastError();
+    const std::string reason = files().LastError().message;
     return text + (reason.empty() ? std::string("the write failed") : reason);
 }
 
