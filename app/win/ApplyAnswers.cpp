@@ -6,7 +6,7 @@
 #include "app/win/Services.h"
 #include "config/ProfileStore.h"
 #include "device/ApplyWorker.h"
-#include "platform/Poster.h"
+#include "platform/Messages.h"
 #include "ui/controls/win/DlgProgress.h"
 
 namespace n640::win {
@@ -15,9 +15,26 @@ CApplyAnswers::CApplyAnswers(CServices& services, CProfileSwitching& switching, 
                              const bool& closing, std::function<void()> redrawOk)
     : services_(services), switching_(switching), mouse_(mouse), closing_(closing), redrawOk_(std::move(redrawOk)) {}
 
+void CApplyAnswers::Start(HWND window) {
+    saver_ = std::make_unique<CSwitchSaver>(services_.Files(), services_.Poster(), window);
+    services_.Store().SetBeforeWrite([saver = saver_.get()] { saver->Wait(); });
+}
+
+void CApplyAnswers::Stop() {
+    if (saver_) saver_->Stop();
+}
+
 void CApplyAnswers::OnSucceeded() {
     const AppApplyEnd end = switching_.OnApplyEnded(true);
-    if (!closing_ && end.save) services_.Store().SaveActiveProfile();
+    if (!closing_ && end.save) {
+        // An automatic switch happens while the user is in a game: its files are written off this
+        // thread and a failure is told in the tooltip. The OK button's save stays here, with its box.
+        if (end.tip == AppApplyEnd::Switched && saver_) {
+            saver_->Save(services_.Store().TakeSave());
+        } else {
+            services_.Store().SaveActiveProfile();
+        }
+    }
     if (CApplyWorker* worker = services_.ApplyWorker()) worker->SetIdle();
     services_.FollowApply();
     services_.SaveSimulatedMouse();
@@ -38,6 +55,11 @@ void CApplyAnswers::OnFailed(LPARAM code) {
     switching_.ShowSwitchTip(end);
     mouse_.OnApplyEnded();
     switching_.RunDueSwitch();
+}
+
+void CApplyAnswers::OnSaveFailed() {
+    if (!saver_) return;
+    if (const std::optional<ProfileSaveFailure> failure = saver_->TakeFailure()) switching_.ShowSaveFailure(failure->file);
 }
 
 void CApplyAnswers::WaitFor(HWND window, uint32_t limitMs) {

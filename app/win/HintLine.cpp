@@ -2,7 +2,7 @@
 
 #include "app/MainWindowModel.h"
 #include "i18n/LanguageTable.h"
-#include "platform/Poster.h"
+#include "platform/Messages.h"
 #include "platform/Text.h"
 
 namespace n640::win {

@@ -14,7 +14,7 @@
 #include "i18n/UiLanguage.h"
 #include "macro/MacroLibrary.h"
 #include "platform/Clock.h"
-#include "platform/Poster.h"
+#include "platform/Messages.h"
 #include "platform/Text.h"
 #include "platform/win/GuiResources.h"
 #include "ui/controls/Placement.h"
@@ -47,6 +47,7 @@ void CMainWindow::Run() {
     if (!Create(0, L"", WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU, 0, 0, 960, 640, nullptr)) return;
     services_.AttachMainWindow(Hwnd());
     switching_.SetWindow(Hwnd());
+    answers_.Start(Hwnd());
     StartupMark("window created");
     // Outcomes that close the window have posted WM_CLOSE: the loop runs it without showing.
     Initialise();
@@ -264,14 +265,20 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DEVICECHANGE:
         mouse_.OnDeviceChange(wParam, lParam);
         return TRUE;
-    case own_msg::DeviceNotice:
+    case msg::DeviceNotice:
         if (!closing_ && linkCreated_) mouse_.OnDeviceNotice(wParam != 0);
         return 0;
     case WM_POWERBROADCAST:
         mouse_.OnPowerBroadcast(wParam);
         return TRUE;
-    case own_msg::Resumed:
+    case msg::Resumed:
         if (!closing_ && linkCreated_) mouse_.OnResumed();
+        return 0;
+    case msg::FirmwareVersion:
+        mouse_.OnFirmwareAnswer(wParam, lParam);
+        return 0;
+    case msg::SwitchSaveFailed:
+        answers_.OnSaveFailed();
         return 0;
     case WM_TIMER:
         OnTimer(wParam);
@@ -400,15 +407,15 @@ void CMainWindow::Hide() {
 
 void CMainWindow::OnTray(LPARAM event) {
     if (closing_) return;
-    if (event == kTrayDoubleClick) {
+    if (event == msg::LeftDoubleClick) {
         ShowFromTray();
-    } else if (event == kTrayRightUp) {
+    } else if (event == msg::RightButtonUp) {
         tray_.ShowMenu(switching_.Following());
     }
 }
 
 void CMainWindow::OnTimer(WPARAM id) {
-    if (mouse_.OnTimer(id) || switching_.OnTimer(id) || id != kUpdaterTimer) return;
+    if (mouse_.OnTimer(id) || switching_.OnTimer(id) || tray_.OnTimer(id) || id != kUpdaterTimer) return;
     KillTimer(Hwnd(), kUpdaterTimer);
     const std::filesystem::path updater = UpdaterPath(services_.InstallDir());
     if (std::filesystem::exists(updater)) services_.Shell().Open(PathText(updater));
@@ -456,14 +463,14 @@ void CMainWindow::ShutDown() {
     services_.Progress().Close();
     // 1. Tray icon.
     tray_.Remove();
-    mouse_.Unregister();
-    mouse_.StopTimer();
+    mouse_.Stop();
     KillTimer(Hwnd(), kUpdaterTimer);
     switching_.StopTimer();
     services_.Hooks().Remove();
     // The workers end before anything they use goes away: a run in progress stops after its current
     // step while this thread keeps answering the notices the run sends to it.
     services_.StopWorkers();
+    answers_.Stop();
     // 2. Pages, in order.
     pages_.Destroy();
     // 3. The link.

@@ -77,7 +77,9 @@ private:
     CPageSet pages_;
     CHintLine hint_;
     CTrayIcon tray_;
-    CMouseWatch mouse_{services_, closing_, {[this] { ReadFirmwareVersion(); }, [this] { StartWithMouse(); }}};
+    CMouseWatch mouse_{services_, closing_,
+                       {[this](std::optional<int> version) { pages_.SetFirmwareVersion(version); },
+                        [this] { StartWithMouse(); }}};
     CProfileSwitching switching_{services_, tray_, closing_, [this](int slot) {
                                      face_.HighlightProfile(slot);
                                      pages_.Refresh();

@@ -5,8 +5,9 @@
 #include "app/MainWindowModel.h"
 #include "app/win/Services.h"
 #include "device/USBDriver.h"
-#include "i18n/UiLanguage.h"
 #include "platform/Poster.h"
+#include "i18n/UiLanguage.h"
+#include "platform/Messages.h"
 #include "platform/Text.h"
 #include "ui/controls/win/DlgProgress.h"
 
@@ -30,12 +31,26 @@ void CMouseWatch::Register(HWND window) {
     filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
     filter.dbcc_classguid = kUsbDeviceInterface;
     notify_ = RegisterDeviceNotificationW(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+    // Sleep and resume come as broadcasts on a system that sleeps the classic way; a system with
+    // modern standby tells only the windows registered for them (Windows 8 and later).
+    using RegisterFn = HPOWERNOTIFY(WINAPI*)(HANDLE, DWORD);
+    if (const auto registerFn = reinterpret_cast<RegisterFn>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "RegisterSuspendResumeNotification"))))
+        power_ = registerFn(window, DEVICE_NOTIFY_WINDOW_HANDLE);
+    firmware_ = std::make_unique<CFirmwareQuery>([this] { return services_.Link().GetFirmwareVersion(); },
+                                                 services_.Poster(), window);
 }
 
-void CMouseWatch::Unregister() {
-    if (!notify_) return;
-    UnregisterDeviceNotification(notify_);
+void CMouseWatch::Stop() {
+    if (notify_) UnregisterDeviceNotification(notify_);
     notify_ = nullptr;
+    using UnregisterFn = BOOL(WINAPI*)(HPOWERNOTIFY);
+    if (const auto unregisterFn = reinterpret_cast<UnregisterFn>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"user32.dll"), "UnregisterSuspendResumeNotification"))))
+        if (power_) unregisterFn(power_);
+    power_ = nullptr;
+    KillTimer(window_, kArrivalTimer);
+    if (firmware_) firmware_->Stop();
 }
 
 void CMouseWatch::StartMissing() {
@@ -56,11 +71,11 @@ void CMouseWatch::OnDeviceChange(WPARAM event, LPARAM data) {
     if (!header || header->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE) return;
     const auto* iface = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(data);
     if (!IsMouseNotice(U(iface->dbcc_name))) return;
-    PostMessageW(window_, own_msg::DeviceNotice, event == DBT_DEVICEARRIVAL ? 1 : 0, 0);
+    PostMessageW(window_, msg::DeviceNotice, event == DBT_DEVICEARRIVAL ? 1 : 0, 0);
 }
 
 void CMouseWatch::OnPowerBroadcast(WPARAM event) {
-    if (event == PBT_APMRESUMEAUTOMATIC || event == PBT_APMRESUMESUSPEND) PostMessageW(window_, own_msg::Resumed, 0, 0);
+    if (event == PBT_APMRESUMEAUTOMATIC || event == PBT_APMRESUMESUSPEND) PostMessageW(window_, msg::Resumed, 0, 0);
 }
 
 void CMouseWatch::OnDeviceNotice(bool arrival) {
@@ -79,9 +94,16 @@ void CMouseWatch::OnDeviceNotice(bool arrival) {
 
 void CMouseWatch::OnResumed() {
     services_.Hooks().CheckSoon();
+    Perform(presence_.OnResume(services_.ApplyRunning()));
+}
+
+void CMouseWatch::OnFirmwareAnswer(WPARAM purpose, LPARAM version) {
+    if (closing_) return;
+    const bool answered = version != CFirmwareQuery::kNoAnswer;
+    if (purpose == CFirmwareQuery::kShow)
+        calls_.showFirmware(answered ? std::optional<int>(static_cast<int>(version)) : std::nullopt);
     // A link that still answers gives the firmware version.
-    auto linkAnswers = [this] { return services_.Link().GetFirmwareVersion().has_value(); };
-    Perform(presence_.OnResume(services_.ApplyRunning(), linkAnswers));
+    if (purpose == CFirmwareQuery::kResumeCheck) Perform(presence_.OnLinkCheck(answered, services_.ApplyRunning()));
 }
 
 void CMouseWatch::OnApplyEnded() { Perform(presence_.OnApplyEnded()); }
@@ -93,15 +115,13 @@ bool CMouseWatch::OnTimer(WPARAM id) {
     return true;
 }
 
-void CMouseWatch::StopTimer() { KillTimer(window_, kArrivalTimer); }
-
 void CMouseWatch::Perform(const CMousePresence::Actions& a) {
     if (closing_) return;
     if (a.stopRetry) KillTimer(window_, kArrivalTimer);
     if (a.removeHooks) services_.Hooks().Remove();
     if (a.closeLink) services_.Link().Close();
     services_.SetMouseConnected(presence_.Current() == CMousePresence::State::Connected);
-    if (a.readFirmware) calls_.readFirmware();
+    if (a.readFirmware && firmware_) firmware_->Request(CFirmwareQuery::kShow);
     if (a.installHooks) services_.Hooks().Install(window_);
     // What a start with the mouse starts, for a mouse that came after the start.
     if (a.firstConnection) calls_.startWithMouse();
@@ -115,6 +135,7 @@ void CMouseWatch::Perform(const CMousePresence::Actions& a) {
         const bool opened = services_.Link().Open();
         Perform(presence_.OnAttempt(opened));
     }
+    if (a.checkLink && firmware_) firmware_->Request(CFirmwareQuery::kResumeCheck);
 }
 
 } // namespace n640::win

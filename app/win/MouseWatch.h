@@ -6,33 +6,29 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "app/MousePresence.h"
+#include "device/FirmwareQuery.h"
 
 namespace n640::win {
-
-// Messages the main window posts to itself.
-namespace own_msg {
-// A device-interface notice, handled after the system's sent WM_DEVICECHANGE has returned:
-// wParam 1 arrival, 0 removal.
-constexpr UINT DeviceNotice = WM_APP + 1;
-// The system resumed from sleep: the link is checked once the sent notice has returned.
-constexpr UINT Resumed = WM_APP + 2;
-} // namespace own_msg
 
 class CServices;
 
 class CMouseWatch {
 public:
     struct Calls {
-        std::function<void()> readFirmware;    // the link answers: the support page shows its version
+        std::function<void(std::optional<int>)> showFirmware;  // the version the link answered (or none)
         std::function<void()> startWithMouse;  // the first connection of this run
     };
     // closing: the window's flag; once set nothing is carried out any more.
     CMouseWatch(CServices& services, const bool& closing, Calls calls);
 
     void Register(HWND window);
-    void Unregister();
+    // At shut-down, before the link closes: the notices go, the retries and the firmware
+    // question end.
+    void Stop();
 
     // At start, after the device search.
     void StartMissing();
@@ -46,9 +42,10 @@ public:
     void OnResumed();
     // An apply has answered.
     void OnApplyEnded();
+    // The firmware question's answer (msg::FirmwareVersion).
+    void OnFirmwareAnswer(WPARAM purpose, LPARAM version);
     // The retry timer's turn; false for another timer.
     bool OnTimer(WPARAM id);
-    void StopTimer();
 
 private:
     // Carries out what the mouse's coming and going asks for.
@@ -59,7 +56,9 @@ private:
     Calls calls_;
     HWND window_ = nullptr;
     HDEVNOTIFY notify_ = nullptr;
+    HPOWERNOTIFY power_ = nullptr;
     CMousePresence presence_;
+    std::unique_ptr<CFirmwareQuery> firmware_;  // asks the link off the window's thread
 };
 
 } // namespace n640::win

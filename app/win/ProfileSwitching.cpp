@@ -73,7 +73,9 @@ void CProfileSwitching::RunDueSwitch() {
     AppSwitchHold hold;
     hold.applyRunning = !worker->Idle();
     hold.progressShown = services_.Progress().IsModalRunning();
-    hold.openBoxes = services_.Boxes().OpenBoxes();
+    // A box, or a dialog of the window (the chooser, an Open dialog), holds the switch: the dialog
+    // edits the chosen profile, which a switch would replace under it. Both disable the window.
+    hold.openBoxes = services_.Boxes().OpenBoxes() + (IsWindowEnabled(window_) ? 0 : 1);
     const AppSwitchAction action = switcher_.Run(now, hold, services_.Store().ActiveSlot() + 1);
     if (action.kind == AppSwitchAction::WaitUntil) {
         SetTimer(window_, kSwitchTimer, action.atMs > now ? static_cast<UINT>(action.atMs - now) : USER_TIMER_MINIMUM,
@@ -103,6 +105,10 @@ void CProfileSwitching::ShowSwitchTip(const AppApplyEnd& end) {
     const std::u16string profile = LangText(ProfileNameKey(end.slot));
     tray_.SetTip(FormatSwitchTip(LangText(end.tip == AppApplyEnd::Switched ? kSwitchedTipKey : kSwitchFailedTipKey),
                                  profile, end.program));
+}
+
+void CProfileSwitching::ShowSaveFailure(const std::filesystem::path& file) {
+    tray_.SetTip(FormatMessageText(LangText(kRulesSaveFailedKey), PathText(file)));
 }
 
 bool CProfileSwitching::OnTimer(WPARAM id) {

@@ -38,6 +38,8 @@ public:
     AppApplyEnd OnApplyEnded(bool ok);
     // Tells a switch's end in the tray icon's tooltip.
     void ShowSwitchTip(const AppApplyEnd& end);
+    // Tells in the tooltip that a switch's file could not be saved.
+    void ShowSaveFailure(const std::filesystem::path& file);
     // The switch timer's turn; false for another timer.
     bool OnTimer(WPARAM id);
     void StopTimer();

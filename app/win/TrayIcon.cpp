@@ -3,12 +3,19 @@
 #include "app/MainWindowModel.h"
 #include "app/ProfileMenuModel.h"
 #include "i18n/LanguageTable.h"
-#include "platform/Poster.h"
+#include "platform/Messages.h"
 #include "platform/Text.h"
 #include "ui/controls/win/Window.h"
 #include "ui/controls/win/XPMenu.h"
 
 namespace n640::win {
+namespace {
+
+constexpr UINT_PTR kTrayRetryTimer = 7;
+constexpr UINT kTrayRetryMs = 3000;
+constexpr int kTrayRetries = 20;
+
+} // namespace
 
 void CTrayIcon::Add(HWND owner, HICON icon) {
     taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
@@ -28,14 +35,28 @@ void CTrayIcon::Add(HWND owner, HICON icon) {
     data_.dwInfoFlags = NIIF_INFO;
     data_.uTimeout = 5000;
     added_ = Shell_NotifyIconW(NIM_ADD, &data_) != FALSE;
+    if (!added_ && GetShellWindow()) SetTimer(owner, kTrayRetryTimer, kTrayRetryMs, nullptr);
 }
 
 void CTrayIcon::OnTaskbarCreated() {
     // The shell (re)started: its notification area has no icon of ours any more. The balloon was
     // shown once already.
+    AddAgain();
+}
+
+void CTrayIcon::AddAgain() {
     NOTIFYICONDATAW again = data_;
     again.uFlags &= ~static_cast<UINT>(NIF_INFO);
+    // A busy shell may have added the icon after all while the call timed out.
     added_ = Shell_NotifyIconW(NIM_ADD, &again) != FALSE || Shell_NotifyIconW(NIM_MODIFY, &again) != FALSE;
+    if (added_) KillTimer(data_.hWnd, kTrayRetryTimer);
+}
+
+bool CTrayIcon::OnTimer(WPARAM id) {
+    if (id != kTrayRetryTimer) return false;
+    AddAgain();
+    if (!added_ && ++retries_ >= kTrayRetries) KillTimer(data_.hWnd, kTrayRetryTimer);
+    return true;
 }
 
 void CTrayIcon::SetTip(const std::u16string& text) {
@@ -69,6 +90,7 @@ void CTrayIcon::ShowMenu(bool following) {
 }
 
 void CTrayIcon::Remove() {
+    KillTimer(data_.hWnd, kTrayRetryTimer);
     if (!added_) return;
     Shell_NotifyIconW(NIM_DELETE, &data_);
     added_ = false;

@@ -15,8 +15,12 @@ inline constexpr UINT kTrayFollowCommand = 0x6002;
 class CTrayIcon {
 public:
     // Adds the icon with its start-up balloon. When the notification area does not exist yet
-    // (started before the shell), the icon comes with the shell's "TaskbarCreated" broadcast.
+    // (started before the shell), the icon comes with the shell's "TaskbarCreated" broadcast; when
+    // the shell is there but too busy to answer (a log-on with many programs starting), the icon
+    // is added again every few seconds for a while.
     void Add(HWND owner, HICON icon);
+    // The retry timer's turn; false for another timer.
+    bool OnTimer(WPARAM id);
     // The shell's broadcast that it (re)started.
     bool IsTaskbarCreated(UINT message) const { return taskbarCreated_ != 0 && message == taskbarCreated_; }
     void OnTaskbarCreated();
@@ -30,7 +34,11 @@ public:
     void Remove();
 
 private:
+    // Adds the icon without the balloon (or finds it added already).
+    void AddAgain();
+
     NOTIFYICONDATAW data_{};
+    int retries_ = 0;
     bool added_ = false;
     UINT taskbarCreated_ = 0;
 };
