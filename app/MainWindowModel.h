@@ -20,8 +20,6 @@ namespace n640 {
 
 inline constexpr char16_t kMainWindowTitle[] = u"Zentu N640 Gaming Mouse Driver";
 inline constexpr char16_t kMutexName[] = u"N640Driver.exe";
-inline constexpr uint32_t kTrayDoubleClick = 515;   // WM_LBUTTONDBLCLK
-inline constexpr uint32_t kTrayRightUp = 517;       // WM_RBUTTONUP
 inline constexpr uint32_t kTrayConfigCommand = 0x6000;
 inline constexpr uint32_t kTrayExitCommand = 0x6001;
 inline constexpr int kConfigIcon = 1012;

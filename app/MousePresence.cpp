@@ -33,6 +33,7 @@ CMousePresence::Actions CMousePresence::OnArrival(bool applyRunning) {
 
 CMousePresence::Actions CMousePresence::OnRemoval(bool applyRunning) {
     Actions a;
+    checkPending_ = false;
     switch (state_) {
     case State::Absent:
         return a;
@@ -96,7 +97,7 @@ CMousePresence::Actions CMousePresence::OnAttempt(bool opened) {
     return a;
 }
 
-CMousePresence::Actions CMousePresence::OnResume(bool applyRunning, const std::function<bool()>& linkAnswers) {
+CMousePresence::Actions CMousePresence::OnResume(bool applyRunning) {
     switch (state_) {
     case State::Opening:
         return {};
@@ -104,15 +105,25 @@ CMousePresence::Actions CMousePresence::OnResume(bool applyRunning, const std::f
         return BeginOpening(true, false);
     case State::Connected: {
         // A run in progress finds out by itself: its writes fail and it reports the failure.
-        if (applyRunning || (linkAnswers && linkAnswers())) return {};
-        Actions a = BeginOpening(false, true);
-        quietReopen_ = true;
-        a.removeHooks = true;
-        a.closeLink = true;
+        if (applyRunning) return {};
+        checkPending_ = true;
+        Actions a;
+        a.checkLink = true;
         return a;
     }
     }
     return {};
+}
+
+CMousePresence::Actions CMousePresence::OnLinkCheck(bool answered, bool applyRunning) {
+    const bool pending = checkPending_;
+    checkPending_ = false;
+    if (!pending || state_ != State::Connected || applyRunning || answered) return {};
+    Actions a = BeginOpening(false, true);
+    quietReopen_ = true;
+    a.removeHooks = true;
+    a.closeLink = true;
+    return a;
 }
 
 CMousePresence::Actions CMousePresence::OnApplyEnded() {

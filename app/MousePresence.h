@@ -8,8 +8,6 @@
 // window only forwards the system's notices here and carries out the actions each one returns,
 // in the order the fields are listed.
 
-#include <functional>
-
 #include "app/MainWindowModel.h"
 
 namespace n640 {
@@ -35,6 +33,9 @@ public:
         bool retryLater = false;     // one more attempt after CArrivalRetry::kPeriodMs
         Notice notice = Notice::None;
         bool tryOpen = false;        // make an open attempt now and report it to OnAttempt
+        // Ask the link whether it still answers, off the window's thread (a dead link may take its
+        // time-outs), and report the answer to OnLinkCheck.
+        bool checkLink = false;
     };
 
     State Current() const { return state_; }
@@ -57,10 +58,13 @@ public:
     Actions OnTurn(bool applyRunning);
     Actions OnAttempt(bool opened);
     // The system resumed from sleep. A connected mouse is asked whether its link still answers
-    // (linkAnswers is called only then, never while an apply runs): a dead link is closed and
-    // reopened quietly, as no removal notice may have come. Without the mouse a quiet search runs:
-    // it only speaks when it finds the mouse.
-    Actions OnResume(bool applyRunning, const std::function<bool()>& linkAnswers);
+    // (checkLink; never while an apply runs): a dead link is closed and reopened quietly, as no
+    // removal notice may have come. Without the mouse a quiet search runs: it only speaks when it
+    // finds the mouse.
+    Actions OnResume(bool applyRunning);
+    // The link's answer to checkLink. An answer that comes after the mouse went (or after an open
+    // that replaced the link it was asked on), or while an apply runs, changes nothing.
+    Actions OnLinkCheck(bool answered, bool applyRunning);
     // The apply worker answered (success or failure): a close held back for it happens now, and
     // an open attempt held back for it is made.
     Actions OnApplyEnded();
@@ -78,6 +82,7 @@ private:
     // A resume found the link dead and reopens it quietly; the removal and arrival that follow when
     // the system enumerates the USB devices again belong to that reopen and stay quiet too.
     bool quietReopen_ = false;
+    bool checkPending_ = false;  // checkLink was asked for on the link now open
 };
 
 } // namespace n640

@@ -28,17 +28,16 @@ std::string Words(const CMousePresence::Actions& a) {
     add(a.notice == CMousePresence::Notice::Missing, "missing");
     add(a.notice == CMousePresence::Notice::Found, "found");
     add(a.tryOpen, "open");
+    add(a.checkLink, "check");
     return s;
 }
 
 enum class Ev {
     StartFound, StartMissing, Arrival, ArrivalDuringApply, Removal, RemovalDuringApply, Turn, TurnDuringApply, Opened, NotOpened,
-    ResumeAnswering, ResumeDead, ResumeDuringApply, ApplyEnded
+    Resume, ResumeDuringApply, LinkAnswers, LinkDead, LinkDeadDuringApply, ApplyEnded
 };
 
-CMousePresence::Actions Feed(CMousePresence& p, Ev e, int& probes) {
-    auto answering = [&probes] { ++probes; return true; };
-    auto dead = [&probes] { ++probes; return false; };
+CMousePresence::Actions Feed(CMousePresence& p, Ev e) {
     switch (e) {
     case Ev::StartFound: return p.StartFound();
     case Ev::StartMissing: return p.StartMissing();
@@ -50,9 +49,11 @@ CMousePresence::Actions Feed(CMousePresence& p, Ev e, int& probes) {
     case Ev::TurnDuringApply: return p.OnTurn(true);
     case Ev::Opened: return p.OnAttempt(true);
     case Ev::NotOpened: return p.OnAttempt(false);
-    case Ev::ResumeAnswering: return p.OnResume(false, answering);
-    case Ev::ResumeDead: return p.OnResume(false, dead);
-    case Ev::ResumeDuringApply: return p.OnResume(true, dead);
+    case Ev::Resume: return p.OnResume(false);
+    case Ev::ResumeDuringApply: return p.OnResume(true);
+    case Ev::LinkAnswers: return p.OnLinkCheck(true, false);
+    case Ev::LinkDead: return p.OnLinkCheck(false, false);
+    case Ev::LinkDeadDuringApply: return p.OnLinkCheck(false, true);
     case Ev::ApplyEnded: return p.OnApplyEnded();
     }
     return {};
@@ -112,7 +113,8 @@ TEST(MousePresence, Scenarios) {
         {"resume with a dead link, then the devices enumerated again: the reopen stays quiet, a later "
          "unplug speaks again",
          {{Ev::StartFound, ""},
-          {Ev::ResumeDead, "unhook close open"},
+          {Ev::Resume, "check"},
+          {Ev::LinkDead, "unhook close open"},
           {Ev::Removal, "stop-retry close"},
           {Ev::Arrival, "open"},
           {Ev::Opened, "stop-retry firmware hook"},
@@ -128,12 +130,13 @@ TEST(MousePresence, Scenarios) {
           {Ev::Turn, ""},
           {Ev::Opened, ""}},
          State::Absent},
-        {"resume with a link that answers: nothing happens",
-         {{Ev::StartFound, ""}, {Ev::ResumeAnswering, ""}},
+        {"resume with a link that answers: the link is asked off the window's thread, and nothing happens",
+         {{Ev::StartFound, ""}, {Ev::Resume, "check"}, {Ev::LinkAnswers, ""}},
          State::Connected},
         {"resume with a dead link: closed and reopened quietly",
          {{Ev::StartFound, ""},
-          {Ev::ResumeDead, "unhook close open"},
+          {Ev::Resume, "check"},
+          {Ev::LinkDead, "unhook close open"},
           {Ev::NotOpened, "retry"},
           {Ev::Turn, "open"},
           {Ev::Opened, "stop-retry firmware hook"}},
@@ -143,16 +146,29 @@ TEST(MousePresence, Scenarios) {
          State::Connected},
         {"resume without the mouse: a quiet search that speaks only when it finds it",
          {{Ev::StartMissing, "missing"},
-          {Ev::ResumeDead, "open"},
-          {Ev::ResumeDead, ""},
+          {Ev::Resume, "open"},
+          {Ev::Resume, ""},
           {Ev::Opened, "stop-retry firmware hook first found"}},
+         State::Connected},
+        {"unplugged and back before the link's answer: the late answer leaves the new link alone",
+         {{Ev::StartFound, ""},
+          {Ev::Resume, "check"},
+          {Ev::Removal, "unhook close missing"},
+          {Ev::Arrival, "open"},
+          {Ev::Opened, "stop-retry firmware hook found"},
+          {Ev::LinkDead, ""}},
+         State::Connected},
+        {"an apply started before the link's answer: the run reports for itself",
+         {{Ev::StartFound, ""}, {Ev::Resume, "check"}, {Ev::LinkDeadDuringApply, ""}, {Ev::LinkDead, ""}},
+         State::Connected},
+        {"an answer nobody asked for changes nothing",
+         {{Ev::StartFound, ""}, {Ev::LinkDead, ""}},
          State::Connected},
     };
     for (const Scenario& s : scenarios) {
         CMousePresence p;
-        int probes = 0;
         for (size_t i = 0; i < s.steps.size(); ++i) {
-            EXPECT_EQ(Words(Feed(p, s.steps[i].event, probes)), s.steps[i].actions) << s.name << ", step " << i + 1;
+            EXPECT_EQ(Words(Feed(p, s.steps[i].event)), s.steps[i].actions) << s.name << ", step " << i + 1;
         }
         EXPECT_EQ(p.Current(), s.end) << s.name;
     }
@@ -173,7 +189,8 @@ TEST(MousePresence, GivingUpSpeaksOnlyWhenTheMouseWasThere) {
     for (const Case& c : cases) {
         CMousePresence p;
         if (c.connectedAtResume) p.StartFound(); else p.StartMissing();
-        p.OnResume(false, [] { return false; });
+        p.OnResume(false);
+        p.OnLinkCheck(false, false);
         CMousePresence::Actions last;
         for (int i = 0; i < CArrivalRetry::kMaxTries; ++i) {
             ASSERT_TRUE(p.OnTurn(false).tryOpen) << c.name;
@@ -190,15 +207,12 @@ TEST(MousePresence, GivingUpSpeaksOnlyWhenTheMouseWasThere) {
 }
 
 TEST(MousePresence, TheLinkIsNotAskedDuringAnApplyNorWithoutAMouse) {
-    int asked = 0;
-    auto ask = [&] { ++asked; return false; };
     CMousePresence connected;
     connected.StartFound();
-    connected.OnResume(true, ask);
+    EXPECT_FALSE(connected.OnResume(true).checkLink);
     CMousePresence missing;
     missing.StartMissing();
-    missing.OnResume(false, ask);
-    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(missing.OnResume(false).checkLink);
 }
 
 } // namespace

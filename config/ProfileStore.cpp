@@ -144,6 +144,7 @@ int CProfileStore::LoadProfile(const std::filesystem::path& file, bool reportMis
 bool CProfileStore::WriteDefaultProfile(const std::filesystem::path& file) {
     defaultWritten_ = false;
     if (readOnly_) return false;
+    BeforeWrite();
     files_.CreateDirectories(dataDir_ / "Profile");
     auto image = std::make_unique<ProfileImage>();
     BuildDefaultProfile(image.get());
@@ -194,6 +195,7 @@ void CProfileStore::ShowSaveFailure(Failure status, const std::filesystem::path&
 }
 
 bool CProfileStore::SaveActiveProfile() {
+    BeforeWrite();
     ProfileSlot& slot = slots_.slots[activeSlot_];
     std::memcpy(slot.macroIds, assignments_.data(), sizeof slot.macroIds);
     const std::filesystem::path file = ProfilePath(activeSlot_);
@@ -204,6 +206,21 @@ bool CProfileStore::SaveActiveProfile() {
     const Failure table = WriteFileReplacing(files_, ConfigInfoPath(), &slots_, sizeof slots_);
     if (status == Failure::None) ShowSaveFailure(table, ConfigInfoPath());
     return status == Failure::None && table == Failure::None;
+}
+
+ProfileSave CProfileStore::TakeSave() {
+    ProfileSlot& slot = slots_.slots[activeSlot_];
+    std::memcpy(slot.macroIds, assignments_.data(), sizeof slot.macroIds);
+    return {ProfilePath(activeSlot_), std::make_unique<ProfileImage>(profile_), ConfigInfoPath(),
+            std::make_unique<ConfigInfo>(slots_)};
+}
+
+std::optional<ProfileSaveFailure> CProfileStore::WriteSave(IFiles& files, const ProfileSave& save) {
+    const Failure status = WriteFileReplacing(files, save.profileFile, save.profile.get(), sizeof(ProfileImage));
+    const Failure table = WriteFileReplacing(files, save.tableFile, save.table.get(), sizeof(ConfigInfo));
+    if (status != Failure::None) return ProfileSaveFailure{status, save.profileFile};
+    if (table != Failure::None) return ProfileSaveFailure{table, save.tableFile};
+    return std::nullopt;
 }
 
 void CProfileStore::RestoreDefaults() {
@@ -231,6 +248,7 @@ bool CProfileStore::ImportProfile(const std::filesystem::path& file) {
 }
 
 bool CProfileStore::ExportProfile(const std::filesystem::path& file) {
+    BeforeWrite();
     const Failure status = WriteFileReplacing(files_, file, &profile_, sizeof profile_);
     notifier_.ShowSystemInfo(
         FormatMessageText(status == Failure::None ? text::kExportSuccess : text::kExportFailed, PathText(file)));
@@ -247,6 +265,7 @@ int32_t CProfileStore::ReadLanguageIndex() {
 }
 
 bool CProfileStore::WriteLanguageIndex(int32_t index) {
+    BeforeWrite();
     const std::filesystem::path file = LanguagePath();
     const Failure status = WriteFileReplacing(files_, file, &index, sizeof index);
     ShowSaveFailure(status, file);

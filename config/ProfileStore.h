@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "config/ProfileImage.h"
@@ -35,6 +38,19 @@ inline constexpr std::u16string_view kImportSuccess = u"%s import success!";
 inline constexpr std::u16string_view kExportSuccess = u"%s export success!";
 inline constexpr std::u16string_view kExportFailed = u"%s export failed!";
 } // namespace text
+
+// What SaveActiveProfile writes, taken whole so that it can be written later, on another thread.
+struct ProfileSave {
+    std::filesystem::path profileFile;
+    std::unique_ptr<ProfileImage> profile;
+    std::filesystem::path tableFile;
+    std::unique_ptr<ConfigInfo> table;
+};
+// The first file of a save that was not written, and why.
+struct ProfileSaveFailure {
+    Failure status = Failure::None;
+    std::filesystem::path file;
+};
 
 class CProfileStore {
 public:
@@ -68,6 +84,14 @@ public:
     // After a successful apply: the active profile to its file and the slot table to ConfigInfo.cfg.
     // True only when both were written.
     bool SaveActiveProfile();
+    // SaveActiveProfile in two halves for a save written off the owner's thread: TakeSave on the
+    // owner's thread (the slot's macro assignments go into the slot table, as there), WriteSave
+    // anywhere, showing nothing. The slot table is written also after a failed profile write.
+    ProfileSave TakeSave();
+    static std::optional<ProfileSaveFailure> WriteSave(IFiles& files, const ProfileSave& save);
+    // Called before each write of the store: it waits for saves still being written elsewhere, so
+    // that two writers never meet over one file.
+    void SetBeforeWrite(std::function<void()> wait) { beforeWrite_ = std::move(wait); }
     // The model half of "restore defaults": default image and no macro assignments; nothing written.
     void RestoreDefaults();
     // Import replaces only the active image; export writes it, unapplied changes included. A
@@ -97,6 +121,9 @@ public:
 private:
     std::u16string Text(std::string_view key) const;
     void ShowSaveFailure(Failure status, const std::filesystem::path& file);
+    void BeforeWrite() const {
+        if (beforeWrite_) beforeWrite_();
+    }
 
     std::filesystem::path dataDir_;
     IFiles& files_;
@@ -110,6 +137,7 @@ private:
     bool readOnly_ = false;
     std::filesystem::path failedFile_;
     Failure failedStatus_ = Failure::None;
+    std::function<void()> beforeWrite_;
 };
 
 } // namespace n640

@@ -123,6 +123,31 @@ TEST_F(ProfileStoreTest, DefaultProfileSetsOnlyTheFactoryFields) {
     BuildDefaultProfile(nullptr);  // nothing happens
 }
 
+// A save taken on the window's thread and written elsewhere writes what SaveActiveProfile
+// writes, and every other write of the store first waits for such saves.
+TEST_F(ProfileStoreTest, ASaveWrittenElsewhereWritesWhatTheSaveHereWrites) {
+    WriteInfo(ValidSlots(2));
+    WriteProfile(3, Defaults());
+    store->LoadSlots();
+    store->Assignments()[kInputForward] = 0x15000042;
+    store->Profile().settings.wheelLines = 7;
+    const ProfileSave save = store->TakeSave();
+    EXPECT_EQ(save.profileFile, ProfileFile(3));
+    EXPECT_EQ(save.tableFile, InfoFile());
+    ASSERT_FALSE(CProfileStore::WriteSave(files, save));
+    const std::vector<uint8_t> profile = ReadBytes(ProfileFile(3)), table = ReadBytes(InfoFile());
+    std::filesystem::remove(ProfileFile(3));
+    std::filesystem::remove(InfoFile());
+    int waited = 0;
+    store->SetBeforeWrite([&] { ++waited; });
+    ASSERT_TRUE(store->SaveActiveProfile());
+    EXPECT_EQ(ReadBytes(ProfileFile(3)), profile);
+    EXPECT_EQ(ReadBytes(InfoFile()), table);
+    store->WriteLanguageIndex(2);
+    store->ExportProfile(dir / "out.cfg");
+    EXPECT_EQ(waited, 3);
+}
+
 TEST_F(ProfileStoreTest, StartWithoutConfigInfo) {
     store->LoadSlots();
     // One message, about ConfigInfo.cfg only; Profile1.cfg is written silently.

@@ -14,10 +14,11 @@
 // ApplyEvent, runs once per signal and is stopped and joined when the program closes.
 //
 // Messages of a run:
-//   1067 (msg::ApplyProgress) to the progress dialog, wParam 0, 7, ..., 42, 60, 70, 80, 90, 100;
-//   1795 (msg::ApplySucceeded) to the main window after a run that wrote everything;
-//   1796 (msg::ApplyFailed) to the main window, lParam the failure code 0..4, after a checked
-//        command failed. The commands after it are not sent. Right before 1796 the run posts 1067
+//   msg::ApplyProgress to the progress dialog, wParam 0, 7, ..., 42, 60, 70, 80, 90, 100;
+//   msg::ApplySucceeded to the main window after a run that wrote everything;
+//   msg::ApplyFailed to the main window, lParam the failure code 0..4, after a checked
+//        command failed. The commands after it are not sent. Right before msg::ApplyFailed the run posts
+// msg::ApplyProgress
 //        with 100: the progress dialog closes itself 500 ms after 100, so it never stays open
 //        after a failure (the dialog needs no message of its own for it).
 
@@ -64,7 +65,7 @@ enum class ApplyPacing {
 };
 
 // Why a run failed: the checked command that failed, in the order of the commands. The value is
-// the failure code message 1796 carries.
+// the failure code msg::ApplyFailed carries.
 enum class ApplyFailure : int {
     KeyMatrix = 0,
     LedColour = 1,
@@ -74,7 +75,7 @@ enum class ApplyFailure : int {
 };
 constexpr int kApplyFailureCount = 5;
 
-// The failure a code of message 1796 names; nullopt for any other code.
+// The failure a code of msg::ApplyFailed names; nullopt for any other code.
 std::optional<ApplyFailure> ApplyFailureOfCode(intptr_t code);
 // The text the main window shows for a failure (each ends with a line break).
 std::u16string_view ApplyFailureText(ApplyFailure failure);
@@ -106,14 +107,14 @@ struct ApplyPorts {
     IPointerSettings& pointer;
     IClock& clock;                 // the run's own fixed waits
     IPoster& poster;
-    WindowRef progressDialog = nullptr;  // receives 1067
-    WindowRef mainWindow = nullptr;      // receives 1795 and 1796
+    WindowRef progressDialog = nullptr;  // receives msg::ApplyProgress
+    WindowRef mainWindow = nullptr;      // receives msg::ApplySucceeded and msg::ApplyFailed
 };
 
 struct ApplyOutcome {
     enum class Kind {
-        Succeeded,  // everything written, 1795 posted
-        Failed,     // a checked command failed, 1796 posted with the failure's code
+        Succeeded,  // everything written, msg::ApplySucceeded posted
+        Failed,     // a checked command failed, msg::ApplyFailed posted with the failure's code
         Stopped,    // the run flag went to 0: the run ended after a wait, posting nothing more
     };
     Kind kind = Kind::Succeeded;
@@ -147,7 +148,7 @@ public:
     // ApplyIdle and signals the ApplyEvent, so a second request before the answer is refused.
     // The run paces its progress as asked. False when a run is already requested.
     bool Request(ApplyPacing pacing = ApplyPacing::Progress);
-    // The main window, on 1795 and 1796: the next request is admitted.
+    // The main window, on msg::ApplySucceeded and msg::ApplyFailed: the next request is admitted.
     void SetIdle() { applyIdle_.store(true, std::memory_order_release); }
     bool Idle() const { return applyIdle_.load(std::memory_order_acquire); }
     bool RunFlag() const { return runFlag_.load(std::memory_order_acquire); }

@@ -1,5 +1,5 @@
 #pragma once
-// What the main window does with a mouse event the input hook reports (message 2027): hand a copy
+// What the main window does with a mouse event the input hook reports (msg::HookMouseEvent): hand a copy
 // to the statistics page, then perform the software function of the input the event belongs to.
 //
 // The decision is portable; playing a sound and opening a path go through IShellActions, whose
@@ -43,7 +43,8 @@ public:
     virtual void Open(const std::u16string& path) = 0;
 };
 
-// The main window's handler of message 2027, whole: posts 1225 with the same wParam and lParam to
+// The main window's handler of msg::HookMouseEvent, whole: posts msg::StatsMouseEvent with the same wParam and lParam
+// to
 // statsPage (nothing when it is null, i.e. until the statistics page exists), then performs the
 // software function of the input concerned through shell.
 void OnHookEvent(uintptr_t wParam, intptr_t lParam, const ProfileImage& image, IPoster& poster, WindowRef statsPage,

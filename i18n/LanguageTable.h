@@ -34,7 +34,7 @@ extern const std::array<LanguageInfo, kLanguageCount> kLanguages;
 const LanguageInfo* FindLanguage(uint32_t index);
 
 constexpr uint32_t kFlagPictureControl = 1010;
-constexpr uint32_t kStartupSwitch = 272;  // wParam of the 1025 posted at start-up
+constexpr uint32_t kStartupSwitch = 272;  // wParam of msg::SwitchLanguage posted at start-up
 
 // InstallDir + separator + relative path written with '\' (the portable build uses '/').
 std::u16string InstallPath(std::u16string_view installDir, std::u16string_view relative);
@@ -105,7 +105,7 @@ struct SwitchOutcome {
     bool closeMenu = false;     // close and forget the LanguageMenu
     bool indexWritten = false;  // what WriteLanguageIndex returned
 };
-// The handler of message 1025 without its window: wParam 272 marks the start-up call, 0 a choice
+// The handler of msg::SwitchLanguage without its window: wParam kStartupSwitch marks the start-up call, 0 a choice
 // from the LanguageMenu (ignored unless a menu is open); index is lParam. The caller reapplies the
 // tooltips when handled, and closes the menu when asked.
 SwitchOutcome SwitchLanguage(CLanguageTable& table, std::u16string_view installDir, uintptr_t wParam,

@@ -32,7 +32,7 @@ enum LightMode : int {
     kLightOff = 6,
 };
 
-// Slider ids; the sliders report their position with message 2048 (wParam position, lParam id).
+// Slider ids; the sliders report their position with msg::SliderPosition (wParam position, lParam id).
 enum LightingSlider : int {
     kSliderRed = 769,
     kSliderGreen = 770,
@@ -127,7 +127,7 @@ public:
     void ClickOwnColours();
     void ClickCycleColour(int index);   // 0..2
     void ClickSwatch(int k);            // 0..25
-    // Message 2048. Unknown ids are ignored.
+    // msg::SliderPosition. Unknown ids are ignored.
     void SliderMoved(int sliderId, int position);
     // A left press at page point x,y where the page shows `shown`. True when the press fell inside
     // the wheel (the cursor becomes the cross); the colour is taken only while the wheel is enabled

@@ -5,7 +5,7 @@
 //
 // The view forwards every user action and every message of the page to one of the operations
 // below and then draws the state it reads back (lists, fields, which widgets are shown, the record
-// button's caption). Key events come from the input hooks through message 1034; the pads are
+// button's caption). Key events come from the input hooks through msg::CaptureEvent; the pads are
 // turned into the same message posted to the page itself, so they are handled in order with the
 // keys.
 
@@ -29,14 +29,14 @@ constexpr int kListKindRelease = 2;
 constexpr int kListKindPress = 3;
 constexpr int kListKindDelay = 4;
 
-// The list box ids the page's lists report with (message 1125).
+// The list box ids the page's lists report with (msg::ListSelChanged).
 constexpr int kMacroListId = 256;
 constexpr int kEventListId = 257;
 
 // The recorder takes at most this many key events per recording.
 constexpr int kMaxRecordedKeys = 999;
 
-// Key flags of message 1034: bit 7 set means the key (or pad) was released.
+// Key flags of msg::CaptureEvent: bit 7 set means the key (or pad) was released.
 constexpr uint32_t kKeyUpFlag = 0x80;
 
 // The three pads and the code each one records.
@@ -107,7 +107,7 @@ public:
     void SetWindow(WindowRef page) { page_ = page; }
 
     // ---- Categories and the macro list -------------------------------------------------
-    // Message 1281: a category chosen from the menu. A running recording is stopped and stored
+    // msg::MenuItemChosen: a category chosen from the menu. A running recording is stopped and stored
     // and an open insert or change is cancelled before the new category's macros replace the lists.
     void ChooseCategory(int category);
     // Lists the category's macros and shows the events of the last one.
@@ -116,10 +116,10 @@ public:
     void RememberSelections();
     void NewMacro();
     void DeleteSelectedMacro();
-    // Message 1136: the list entry at index was renamed to name. The macro's records and every
+    // msg::ListNameEdited: the list entry at index was renamed to name. The macro's records and every
     // entry of the id take a name CheckMacroName accepts; any other leaves the old name.
     void RenameMacro(int index, std::u16string_view name);
-    // Message 1125 from either list.
+    // msg::ListSelChanged from either list.
     void SelectMacro(int index);
     void SelectEvent(int index);
 
@@ -128,10 +128,10 @@ public:
     // The main window leaves the page: a running recording stops and is stored.
     void StopRecording();
     void SetNoDelay(bool ticked) { noDelay_ = ticked; }
-    // Message 1805 from a pad: down or up. Posts message 1034 to the page while recording or
+    // msg::PadButton from a pad: down or up. Posts msg::CaptureEvent to the page while recording or
     // capturing a key; otherwise nothing.
     void OnPad(MacroPad pad, bool down);
-    // Message 1034.
+    // msg::CaptureEvent.
     void OnKeyEvent(uint32_t code, uint32_t flags);
 
     // ---- Single-event editor -----------------------------------------------------------

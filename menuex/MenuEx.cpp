@@ -1,4 +1,4 @@
-// MenuEx.dll: a skinned popup menu opened at a screen point. Choosing an item posts 1281 with the
+// MenuEx.dll: a skinned popup menu opened at a screen point. Choosing an item posts msg::MenuItemChosen with the
 // item's id to the owner window and closes the menu; a click elsewhere, Escape or DestroyMenuEx
 // close it without a choice. One menu at a time; the caller's message loop drives it.
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/Messages.h"
+
 namespace n640 {
 
 constexpr size_t kMenuExTextUnits = 40;  // UTF-16 units, the terminating 0 included
@@ -21,7 +23,7 @@ static_assert(offsetof(MenuExItem, id) == 4);
 static_assert(offsetof(MenuExItem, text) == 8);
 
 constexpr uint32_t kMenuExItemState = 255;
-constexpr uint32_t kMenuExChosen = 1281;  // posted to the owner, lParam = the item's id
+constexpr uint32_t kMenuExChosen = msg::MenuItemChosen;  // posted to the owner, lParam = the item's id
 constexpr size_t kMenuExPictureCount = 8;
 
 // An item record: state 255, the id and at most 39 units of text, always terminated.

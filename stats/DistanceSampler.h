@@ -1,7 +1,7 @@
 #pragma once
 // The statistics page's sampling thread: every half second it reads the pointer position and,
 // when the pointer has moved since the last sample (or for the first reading), posts it to the
-// page as message 1226, both coordinates in the one message (wParam x, lParam y), so a sample
+// page as msg::StatsSample, both coordinates in the one message (wParam x, lParam y), so a sample
 // never mixes two readings. The page stops and joins it when it ends.
 //
 // While movements are reported (the mouse hook calls PointerMoved), a reading that finds the

@@ -33,7 +33,7 @@ static_assert(offsetof(StatsRecord, distance) == 20);
 
 constexpr const char* kStatsFileName = "Sts.cfg";
 
-// Mouse event codes of the hook's reports (wParam of message 1225). Every other code is ignored.
+// Mouse event codes of the hook's reports (wParam of msg::StatsMouseEvent). Every other code is ignored.
 namespace stats_event {
 constexpr uintptr_t kLeftDown = 513;
 constexpr uintptr_t kRightDown = 516;

@@ -32,7 +32,7 @@ constexpr Rect kFirmwareVersionBox{440, 169, 440 + 515, 169 + 192};
 // "MS Shell Dlg", 12 points, regular, RGB(193, 210, 238), opaque.
 constexpr unsigned kVersionTextRgb = 0xEED2C1;  // 0x00BBGGRR
 
-// Restore defaults: the question with OK and Cancel; on OK message 2054 is posted to the main
+// Restore defaults: the question with OK and Cancel; on OK msg::RestoreDefaults is posted to the main
 // window, once. True when it was posted.
 bool ConfirmRestoreDefaults(INotifier& notifier, IPoster& poster, WindowRef mainWindow, bool uiChinese);
 

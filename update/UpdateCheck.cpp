@@ -176,7 +176,7 @@ void CUpdateCheck::Queue(Awaiting kind, std::u16string address, std::u16string s
 
 void CUpdateCheck::StartFlashingTool() {
     ports_.starter.StartProgram(files_.tool, FlashingToolParameter(UiChinese()));
-    ports_.poster.Post(ports_.mainWindow, kCloseWindowMessage, 0, 0);
+    ports_.poster.Post(ports_.mainWindow, msg::Close, 0, 0);
 }
 
 void CUpdateCheck::ShowUpToDate() { ports_.notifier.ShowInfo(UpToDateText(UiChinese()), InfoButtons::Ok, false); }
@@ -222,7 +222,7 @@ void CUpdateCheck::ThreadMain() {
         if (!request) continue;
         const intptr_t result = Perform(*request);
         if (!run_.load()) break;
-        ports_.poster.Post(ports_.pageWindow, kUpdatePassDone, request->pass, result);
+        ports_.poster.Post(ports_.pageWindow, msg::UpdatePassDone, request->pass, result);
     }
 }
 

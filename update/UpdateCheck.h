@@ -6,7 +6,7 @@
 // Threads. Everything but the downloads runs on the user-interface thread: the page's timer, the
 // firmware version text, the new firmware address, the update description's document, the message
 // boxes and the hand-over to the flashing tool. The worker thread only downloads: it sleeps on the
-// UpdateCheckEvent, takes the one pending request, fetches it and posts kUpdatePassDone to the page
+// UpdateCheckEvent, takes the one pending request, fetches it and posts msg::UpdatePassDone to the page
 // with the request's pass number. The page hands that message to OnPassDone, which decides on the
 // user-interface thread whether the answer still counts, so the race of the timer and the answer at
 // the 2000 ms mark is settled in one place: whichever the page sees first wins, and a late answer
@@ -41,11 +41,9 @@ constexpr uint32_t kUpdateTimerId = 5;
 // is told with its own reason rather than as "no answer".
 constexpr uint32_t kUpdateTimerMs = 15000;
 // Worker -> support page: a download ended. wParam the pass number, lParam one of the results below.
-constexpr uint32_t kUpdatePassDone = 0x8000 + 0x185;  // in the application's range (WM_APP + n)
 constexpr intptr_t kPassFailed = 0;       // no answer, a server error, a refused image (reason kept)
 constexpr intptr_t kPassSucceeded = 1;
 constexpr intptr_t kPassWriteFailed = 2;  // what arrived could not be stored here
-constexpr uint32_t kCloseWindowMessage = 0x0010;     // WM_CLOSE
 
 // The download port. Implementations write the answer to a temporary file beside `file` and put it
 // in the place of `file` only when the whole answer arrived with a success status; on any failure
@@ -86,7 +84,7 @@ public:
 
 struct UpdatePorts {
     IDownloader& downloader;  // worker thread
-    IPoster& poster;          // the worker's kUpdatePassDone, the close request to the main window
+    IPoster& poster;          // the worker's msg::UpdatePassDone, the close request to the main window
     INotifier& notifier;
     IUpdatePage& page;
     IProgramStarter& starter;
@@ -124,7 +122,7 @@ public:
     void CheckForUpdate();
     // Timer 5: the server did not answer in time.
     void OnTimer();
-    // kUpdatePassDone from the worker.
+    // msg::UpdatePassDone from the worker.
     void OnPassDone(uintptr_t wParam, intptr_t lParam);
 
 private:

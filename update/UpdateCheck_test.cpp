@@ -168,14 +168,14 @@ protected:
         CPageQueue::Posted p{};
         ASSERT_TRUE(queue.Next(p));
         ASSERT_EQ(p.target, kPage);
-        ASSERT_EQ(p.message, kUpdatePassDone);
+        ASSERT_EQ(p.message, msg::UpdatePassDone);
         check.OnPassDone(p.wParam, p.lParam);
     }
     bool ClosePosted() {
         CPageQueue::Posted p{};
         while (!queue.Empty()) {
             queue.Next(p);
-            if (p.target == kMain && p.message == kCloseWindowMessage) return true;
+            if (p.target == kMain && p.message == msg::Close) return true;
         }
         return false;
     }

@@ -9,10 +9,12 @@
 
 #include <vector>
 
+#include "app/ElevatedStart.h"
 #include "app/MainWindowModel.h"
 #include "app/SingleInstance.h"
 #include "app/win/MainWindow.h"
 #include "app/win/Services.h"
+#include "app/win/StartLevel.h"
 #include "app/win/StartupTrace.h"
 #include "functions/win/Hooks.h"
 #include "i18n/LanguageTable.h"
@@ -58,6 +60,20 @@ int Run() {
     // their full path in InstallDir.
     RestrictLibrarySearch();
 
+    // Nothing the driver does needs elevation: an elevated start hands over to a copy at the
+    // user's normal level, or ends with the reason.
+    std::vector<std::u16string> args = CommandLineArgs();
+    const StartDecision level = DecideStart(ReadStartFacts(TakeHandOverArgument(args)));
+    if (level.kind == StartDecision::HandOver) {
+        if (StartThroughShell(HandOverCommandLine(args))) return 0;
+        ShowSystemMessageBox(HandOverFailedText(), nullptr);
+        return 1;
+    }
+    if (level.kind == StartDecision::Refuse) {
+        ShowSystemMessageBox(level.text, nullptr);
+        return 1;
+    }
+
     // 1. Common controls and GDI+.
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
@@ -78,7 +94,7 @@ int Run() {
             DWORD firstProcess = 0;
             GetWindowThreadProcessId(first, &firstProcess);
             AllowSetForegroundWindow(firstProcess ? firstProcess : ASFW_ANY);
-            PostMessageW(first, msg::TrayEvent, 0, kTrayDoubleClick);
+            PostMessageW(first, msg::TrayEvent, 0, msg::LeftDoubleClick);
         }
         return 0;
     }
@@ -111,7 +127,7 @@ int Run() {
                                  u". The program uses the old folder this time and tries again at the next start.",
                              nullptr);
     }
-    setup.demo = ParseDemoOptions(CommandLineArgs());
+    setup.demo = ParseDemoOptions(args);
     if (setup.demo.error) {
         ShowSystemMessageBox(*setup.demo.error, nullptr);
         return 1;

@@ -4,7 +4,8 @@
 // Call everything from the user-interface thread. The hooks themselves are installed by a thread
 // of their own (CHookThread), whose loop does nothing but run the procedures, so a busy window
 // never makes the system drop them. The procedures only consult CHookState, post the messages
-// its decision lists (2027 to the target, 1034 while forwarding) and swallow what it says; they
+// its decision lists (msg::HookMouseEvent to the target, msg::CaptureEvent while forwarding) and swallow what it says;
+// they
 // allocate nothing, take no lock and do constant work per event.
 
 #include <windows.h>
@@ -45,10 +46,10 @@ void ReportForegroundAgain();
 
 // The window that receives the hooks' messages from now on (a capturing page).
 void SetTarget(HWND window);
-// Key and mouse forwarding as message 1034; with keys off the target returns home unless mouse
+// Key and mouse forwarding as msg::CaptureEvent; with keys off the target returns home unless mouse
 // forwarding stays on.
 void SetForwarding(bool keys, bool mouse);
-// Posting of presses and wheel steps that are not intercepted (message 2027).
+// Posting of presses and wheel steps that are not intercepted (msg::HookMouseEvent).
 void SetClickPosting(bool clicks);
 // Both capture switches off and the target back home: what hiding or minimising the main window
 // does, whichever page was capturing.

@@ -33,7 +33,13 @@ void CShellActions::Open(const std::u16string& path) {
     // The path is the file to open, never a command line: no interpreter sees it. It starts in
     // its own folder, not in ours (the system folder when started at log-on).
     const std::u16string folder = WorkingFolderOf(path);
+    // The shell's handlers want a single-threaded apartment, and such an apartment must answer the
+    // messages sent to it (a program broadcasting a setting change waits for every one of them).
+    // The worker waits for its next action without answering any, so it is an apartment only
+    // while it opens something.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     ShellExecuteW(nullptr, L"open", W(path), nullptr, folder.empty() ? nullptr : W(folder), SW_SHOWNORMAL);
+    if (SUCCEEDED(com)) CoUninitialize();
 }
 
 namespace {
@@ -41,8 +47,7 @@ namespace {
 // The worker and the system's actions it performs, owned together.
 class COwnedShellWorker final : public IShellActions {
 public:
-    COwnedShellWorker()
-        : worker_(system_, [] { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE); }) {}
+    COwnedShellWorker() : worker_(system_, nullptr) {}
     void PlaySoundFile(const std::u16string& path) override { worker_.PlaySoundFile(path); }
     void Open(const std::u16string& path) override { worker_.Open(path); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Windows side of the software functions: the sound and shell actions, and the main window's
-// handler of message 2027 in one call.
+// handler of msg::HookMouseEvent in one call.
 
 #include <windows.h>
 
@@ -22,7 +22,8 @@ public:
 // window's thread never waits for a launch. Ending it waits for a launch in progress.
 std::unique_ptr<IShellActions> MakeShellWorker();
 
-// The main window's handler of 2027: 1225 to statsPage (none while it is null), then the software
+// The main window's handler of msg::HookMouseEvent: msg::StatsMouseEvent to statsPage (none while it is null), then
+// the software
 // function of the input through shell.
 void OnHookEvent(WPARAM wParam, LPARAM lParam, const ProfileImage& image, HWND statsPage, IShellActions& shell);
 

@@ -13,7 +13,7 @@
 namespace n640::win {
 
 // Opens the menu for owner with its top-left corner at the screen point; the chosen item's id
-// reaches owner as message 1281. False when the library or its entry point is missing.
+// reaches owner as msg::MenuItemChosen. False when the library or its entry point is missing.
 bool OpenMenuEx(HWND owner, POINT at, const std::filesystem::path& installDir, std::span<const MenuExItem> items);
 // Closes the menu if it is open; harmless otherwise.
 void CloseMenuEx();

@@ -1,6 +1,7 @@
 #pragma once
 // The macro manager page: the skinned view of CMacroPageModel. It creates its controls from a
-// table, forwards every click, list notice, key event (1034), pad press (1805), menu choice (1281)
+// table, forwards every click, list notice, key event (msg::CaptureEvent), pad press (msg::PadButton), menu choice
+// (msg::MenuItemChosen)
 // and the repeat-field timer to the model, and then draws what the model says.
 
 #include <windows.h>

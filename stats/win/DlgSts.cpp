@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/Messages.h"
 #include "i18n/UiLanguage.h"
 
 namespace n640::win {
@@ -9,7 +10,7 @@ namespace {
 
 constexpr int kTemplateId = 106;
 constexpr UINT_PTR kDistanceTimer = 1;
-constexpr UINT kLanguageLooks = WM_APP + 1;  // the interface language changed: reload the pictures
+constexpr UINT kLanguageLooks = msg::StatsLanguageLooks;  // the interface language changed: reload the pictures
 constexpr UINT kDistanceRedrawMs = 5000;
 constexpr COLORREF kNumberColour = 0x00DCDCDC;
 constexpr int kNumberHeight = 14;

@@ -1,8 +1,8 @@
 #pragma once
 // The statistics page: draws the counters, the trophy of the level, the level bar and marks, and
 // the reset button over its three sheets (skins, or skins\zh for the Chinese interface). It counts
-// the hook reports the main window forwards (1225), samples the pointer distance from its sampling
-// thread (1226) and saves Sts.cfg when it is destroyed, after a reset and when the main window
+// the hook reports the main window forwards (msg::StatsMouseEvent), samples the pointer distance from its sampling
+// thread (msg::StatsSample) and saves Sts.cfg when it is destroyed, after a reset and when the main window
 // asks (session end).
 
 #include <filesystem>
@@ -25,10 +25,10 @@ struct StatsPageArgs {
     Rect rect{};                        // the page area in the parent
     std::filesystem::path installDir{};
     std::filesystem::path dataDir{};
-    HWND hintTarget = nullptr;          // the main window: receives 2053
+    HWND hintTarget = nullptr;          // the main window: receives msg::ShowHint
     IFiles* files = nullptr;
     INotifier* notifier = nullptr;
-    IPoster* poster = nullptr;          // carries the sampling thread's 1226 to the page
+    IPoster* poster = nullptr;          // carries the sampling thread's msg::StatsSample to the page
     TextLookup lookup{};
     // Hands the sampling thread to whoever reports the pointer's movements (the mouse hook), and
     // takes it back with nullptr before the thread ends.

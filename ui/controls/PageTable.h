@@ -32,7 +32,7 @@ struct ControlRow {
     Rect zh{};                // the Chinese layout; an empty rectangle means the same as en
     ControlKind kind = ControlKind::Button;
     std::string_view tooltip{};  // language key, empty for none
-    int hint = 0;             // number posted with 2053, 0 for none
+    int hint = 0;             // number posted with msg::ShowHint, 0 for none
 };
 
 // The rectangle of the layout in force.

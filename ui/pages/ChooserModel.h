@@ -38,7 +38,7 @@ constexpr int kAdvancedRows = 4;
 // text, except the Chinese text of category 13, which is its menu text.
 std::u16string_view ChooserCategoryText(int category, bool chinese);
 
-// A keyboard event of the capture (message 1034: the virtual key and the low-level hook's flags)
+// A keyboard event of the capture (msg::CaptureEvent: the virtual key and the low-level hook's flags)
 // is a press when its flags are one of 0, 1, 16, 17, 32, 33.
 bool IsCapturedPress(uint32_t flags);
 

@@ -50,7 +50,7 @@ public:
     void ClickScreen(ProfileImage& image);
     void LinesUp(ProfileImage& image);
     void LinesDown(ProfileImage& image);
-    // A slider's 2048: the position of the slider with the notify id; other ids change nothing.
+    // A slider's msg::SliderPosition: the position of the slider with the notify id; other ids change nothing.
     void SliderMoved(ProfileImage& image, int notifyId, int position);
     // The entry's check (on OK while the wheel is not on "one screen", and every 4 s while the
     // lines button is on): the number and the profile's lines take the checked value, which is

@@ -135,7 +135,7 @@ void CDlgSupport::PaintOver(HDC dc) {
 
 LRESULT CDlgSupport::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case kUpdatePassDone:
+    case msg::UpdatePassDone:
         if (check_) check_->OnPassDone(wParam, lParam);
         return 0;
     case WM_TIMER:

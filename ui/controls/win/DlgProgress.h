@@ -1,7 +1,7 @@
 #pragma once
 // The modal window that covers the user interface while a profile is written to the mouse. One
 // instance lives for the whole process; its window is created once, so the apply worker can post
-// progress (message 1067) to a handle that stays the same.
+// progress (msg::ApplyProgress) to a handle that stays the same.
 
 #include <filesystem>
 #include <memory>

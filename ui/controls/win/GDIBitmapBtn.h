@@ -31,7 +31,7 @@ struct BitmapBtnArgs {
     DWORD style = WS_VISIBLE;     // WS_CHILD is always added
     bool checkMode = false;       // a check box or radio button with a checked state of its own
     bool toggleOnPress = false;   // the press flips checked (before the click is reported)
-    bool notifyPress = false;     // presses and releases reach onPress (and the parent as 1805)
+    bool notifyPress = false;     // presses and releases reach onPress (and the parent as msg::PadButton)
     bool bigFont = false;         // 20-pixel caption instead of 14
     bool hoverLooks = true;
     std::string_view tooltipKey{};  // language key of the tooltip, re-set by ReapplyTexts

@@ -1,8 +1,8 @@
 #pragma once
 // The language menu the main window opens from its language button: a CMenuExA owned by the main
-// window, with PNG 129 as background, message 1025, and its top-left corner 4 pixels left of the
-// button and 287 pixels above the button's bottom. Choosing a language sends 1025 (0, index) to
-// the owner; closing without a choice sends 1025 (0, 0).
+// window, with PNG 129 as background, msg::SwitchLanguage, and its top-left corner 4 pixels left of the
+// button and 287 pixels above the button's bottom. Choosing a language sends msg::SwitchLanguage (0, index) to
+// the owner; closing without a choice sends msg::SwitchLanguage (0, 0).
 
 #include <windows.h>
 

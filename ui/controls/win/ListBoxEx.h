@@ -1,7 +1,7 @@
 #pragma once
 // The owner-drawn list box of the skinned pages: entries in the page's colours and font, an
-// optional picture by the kind in the entry's data word, 1125 on a selection change, and renaming
-// an entry in place (1136 when committed). At most one rename editor exists in the program.
+// optional picture by the kind in the entry's data word, msg::ListSelChanged on a selection change, and renaming
+// an entry in place (msg::ListNameEdited when committed). At most one rename editor exists in the program.
 
 #include <windows.h>
 
@@ -24,8 +24,8 @@ struct ListBoxArgs {
     bool rename = false;              // a double click opens the rename editor
     int renameLimit = 0;              // characters the rename editor takes; 0: the system's limit
     bool skinScroll = true;           // skinned bars (bitmap 166) in place of the list's own
-    std::function<void(int index)> onSelChange{};  // on the 1125 its parent receives
-    std::function<void(int index)> onRenamed{};    // on the 1136 its parent receives
+    std::function<void(int index)> onSelChange{};  // on msg::ListSelChanged its parent receives
+    std::function<void(int index)> onRenamed{};    // on msg::ListNameEdited its parent receives
 };
 
 class CListBoxEx : public CReflectTarget {
@@ -66,7 +66,7 @@ public:
     std::u16string GetText(int index) const;
     bool IconsOn() const { return iconsOn_; }
 
-    // The rename editor on an entry; commits with 1136, or cancels.
+    // The rename editor on an entry; commits with msg::ListNameEdited, or cancels.
     void OpenEditor(int index);
     void CommitEditor();
     void CancelEditor();

@@ -40,7 +40,7 @@ void DestroyMenuExSafe();
 
 // Opens the skinned menu at a screen point with the program's colours (background 0x676153, text
 // 0xFFFFFF, highlight 0xB98C15) and the eight pictures of InstallDir\skins\Menu; the choice
-// reaches owner as 1281 with the item's id. False when the library is missing (said once in a
+// reaches owner as msg::MenuItemChosen with the item's id. False when the library is missing (said once in a
 // message box) or no menu opened.
 bool OpenMenuEx(HWND owner, POINT at, const std::filesystem::path& installDir, const MenuExItem* items, int count,
                 int itemHeight = 24);

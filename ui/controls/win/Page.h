@@ -16,9 +16,9 @@
 // back (BackFromTray), the others when next shown.
 //
 // The page cuts each button's looks from its three sheets, gives tooltips their language keys (so
-// ReapplyTexts re-sets them), posts 2053 with a control's hint number while the pointer is over
+// ReapplyTexts re-sets them), posts msg::ShowHint with a control's hint number while the pointer is over
 // it, drops Enter, Escape and Space aimed at itself or its controls, and routes the notifications
-// of its sliders and lists (2048, 1125, 1136) to their callbacks.
+// of its sliders and lists (msg::SliderPosition, msg::ListSelChanged, msg::ListNameEdited) to their callbacks.
 
 #include <filesystem>
 #include <functional>
@@ -46,7 +46,7 @@ struct PageArgs {
     DWORD style = WS_CHILD | WS_CLIPCHILDREN;
     DWORD exStyle = WS_EX_CONTROLPARENT;
     std::filesystem::path skinDir{};   // InstallDir\skins: the sheets, Slider.png and the list pictures
-    HWND hintTarget = nullptr;         // receives 2053; the root owner window when null
+    HWND hintTarget = nullptr;         // receives msg::ShowHint; the root owner window when null
     SheetName sheet{};                 // the page's sheets in skinDir, loaded by FollowLanguage
 };
 
@@ -115,7 +115,7 @@ protected:
     void LetGoOfCutSheets();
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool PreTranslate(MSG& msg) override;
-    // Posts 2053 for each hinted control under the page point p.
+    // Posts msg::ShowHint for each hinted control under the page point p.
     void PostHints(Point p);
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 // The PNG slider: CPngHSliderBar, a track showing the part of the page picture behind it, and
-// CPngHSlider, its draggable thumb, a shaped child window showing a PNG picture. Both post 2048
+// CPngHSlider, its draggable thumb, a shaped child window showing a PNG picture. Both post msg::SliderPosition
 // (value, control id) to their owner; the track relays its thumb's messages with its own id.
 
 #include <windows.h>
@@ -61,7 +61,7 @@ struct SliderArgs {
     std::filesystem::path thumbPicture{};  // InstallDir\skins\Slider.png
     int min = 1, max = 10;
     HBITMAP background = nullptr;       // page picture whose part under rect is the track
-    std::function<void(int value)> onChange{};  // on every 2048 the parent receives from it
+    std::function<void(int value)> onChange{};  // on every msg::SliderPosition the parent receives from it
 };
 
 class CPngHSliderBar : public CWindow {

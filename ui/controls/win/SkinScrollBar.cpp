@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Messages.h"
 #include "ui/controls/win/SkinImage.h"
 
 namespace n640::win {
@@ -10,8 +11,8 @@ namespace {
 constexpr UINT_PTR kRepeatTimer = 1;
 constexpr UINT_PTR kRefreshTimer = 2;
 constexpr UINT kRefreshMs = 500;
-constexpr UINT kDropWrapping = WM_USER + 101;
-constexpr UINT kRelayout = WM_USER + 102;
+constexpr UINT kDropWrapping = msg::ScrollBarDropWrapping;
+constexpr UINT kRelayout = msg::ScrollBarRelayout;
 constexpr wchar_t kWrapProp[] = L"N640.SkinScrollWnd";
 constexpr int kHorizontalBarId = 100;
 constexpr int kVerticalBarId = 101;
