@@ -2,28 +2,14 @@
 // arrow keys, every control announced with a role and a name, and text that stands out from its
 // background by at least 4.5:1.
 import assert from 'node:assert/strict';
-import { rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { launch, serve, simulatedPage } from './browser.mjs';
-import { ctl, readBytes, tempDir } from './fixtures.mjs';
-import { applied, exportProfile } from './page-actions.mjs';
+import { describe, test } from 'node:test';
+import { simulatedPage } from './browser.mjs';
+import { ctl, readBytes } from './fixtures.mjs';
+import { applied, exportProfile, useBrowser } from './page-actions.mjs';
 
-let server;
-let browser;
-let dir;
+const env = useBrowser();
 
-before(async () => {
-  server = await serve();
-  browser = await launch();
-  dir = tempDir();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.stop();
-  rmSync(dir, { recursive: true, force: true });
-});
 
 // The focused element's role and accessible name, as the accessibility tree gives them.
 async function focused(page) {
@@ -77,11 +63,11 @@ function lowContrastTexts() {
 
 describe('keyboard and screen reader', () => {
   test('a DPI level, one button and the apply with Tab, Enter and the arrow keys alone', async () => {
-    const page = await simulatedPage(browser.context, server.url);
+    const page = await simulatedPage(env.browser.context, env.server.url);
     await tabTo(page, 'button', 'Connect the mouse');
     await page.keyboard.press('Enter');
     await page.waitForSelector('#firmware:not(:empty)');
-    const base = join(dir, 'base.cfg');
+    const base = join(env.dir, 'base.cfg');
     await exportProfile(page, base);
 
     // The default profile has seven levels, the most: 4000 leaves them.
@@ -111,16 +97,16 @@ describe('keyboard and screen reader', () => {
     await page.keyboard.press('Enter');
     assert.equal(await applied(page), 'The mouse took the profile.');
 
-    const expected = join(dir, 'expected.cfg');
-    ctl(dir, ['set', base, 'button', 'right', 'Play/Pause']);
-    const shown = ctl(dir, ['show', base]).match(/^dpi levels: (.*)$/m)[1].split(',');
-    ctl(dir, ['set', base, 'dpi', shown.filter((v) => v !== '4000').join(',')]);
+    const expected = join(env.dir, 'expected.cfg');
+    ctl(env.dir, ['set', base, 'button', 'right', 'Play/Pause']);
+    const shown = ctl(env.dir, ['show', base]).match(/^dpi levels: (.*)$/m)[1].split(',');
+    ctl(env.dir, ['set', base, 'dpi', shown.filter((v) => v !== '4000').join(',')]);
     assert.deepEqual(await exportProfile(page, expected), readBytes(base));
     await page.close();
   });
 
   test('every page names its controls and keeps its text readable', async () => {
-    const page = await simulatedPage(browser.context, server.url);
+    const page = await simulatedPage(env.browser.context, env.server.url);
     await page.click('#connect');
     await page.waitForSelector('#firmware:not(:empty)');
     for (const tab of ['Main settings', 'Mouse buttons', 'Lighting']) {

@@ -2,31 +2,17 @@
 // file, back in unchanged; a file of the wrong kind, size or magic is refused and changes nothing.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { launch, serve, simulatedPage } from './browser.mjs';
-import { ctl, macroLibrary, readBytes, tempDir, writeBytes } from './fixtures.mjs';
-import { downloaded, storedFiles } from './page-actions.mjs';
+import { describe, test } from 'node:test';
+import { simulatedPage } from './browser.mjs';
+import { ctl, macroLibrary, readBytes, writeBytes } from './fixtures.mjs';
+import { downloaded, storedFiles, useBrowser } from './page-actions.mjs';
 
 const kFiles = [['Profile/ConfigInfo.cfg', 8000], ...[1, 2, 3, 4, 5].map((n) => [`Profile/Profile${n}.cfg`, 22252]), ['Macro.cfg', 4104 * 500]];
 const kSize = 16 + kFiles.reduce((sum, [, size]) => sum + size, 0);
 
-let server;
-let browser;
-let dir;
+const env = useBrowser();
 
-before(async () => {
-  server = await serve();
-  browser = await launch();
-  dir = tempDir();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.stop();
-  rmSync(dir, { recursive: true, force: true });
-});
 
 // SHA-256 of each file, by name.
 function digests(files) {
@@ -55,7 +41,7 @@ describe('all of the page\'s data in one file', () => {
   let archive;
 
   test('exported, changed, and imported back: every file as it was exported', async () => {
-    const page = await simulatedPage(browser.context, server.url);
+    const page = await simulatedPage(env.browser.context, env.server.url);
     await page.getByRole('button', { name: 'Profile 2' }).click();
     await page.getByRole('tab', { name: 'Macro manager' }).click();
     await page.getByRole('button', { name: 'New macro' }).click();
@@ -63,7 +49,7 @@ describe('all of the page\'s data in one file', () => {
     await page.keyboard.press('k');
     await page.getByRole('button', { name: 'Stop Record' }).click();
 
-    archive = await downloaded(page, () => page.getByRole('button', { name: 'Export all' }).click(), join(dir, 'all.n640'));
+    archive = await downloaded(page, () => page.getByRole('button', { name: 'Export all' }).click(), join(env.dir, 'all.n640'));
     assert.equal(archive.length, kSize);
     assert.equal(Buffer.from(archive.subarray(0, 8)).toString(), 'N640DATA');
     const exported = digests(pieces(archive));
@@ -76,7 +62,7 @@ describe('all of the page\'s data in one file', () => {
     await page.click('#dpi [data-dpi="500"]');
     assert.notDeepEqual(await storedFiles(page), exported);
 
-    assert.equal(await importAll(page, join(dir, 'all.n640')), 'The five profiles and the macro library were imported.');
+    assert.equal(await importAll(page, join(env.dir, 'all.n640')), 'The five profiles and the macro library were imported.');
     assert.deepEqual(await storedFiles(page), exported);
     // The page shows what the files hold: the slot table's active profile (a profile chosen
     // becomes the active one of the file at the next apply), without the DPI change.
@@ -89,12 +75,12 @@ describe('all of the page\'s data in one file', () => {
   });
 
   test('an import during a recording ends the recording, and the imported library is what stays', async () => {
-    const page = await simulatedPage(browser.context, server.url);
+    const page = await simulatedPage(env.browser.context, env.server.url);
     await page.getByRole('tab', { name: 'Macro manager' }).click();
     await page.getByRole('button', { name: 'New macro' }).click();
     await page.getByRole('button', { name: 'Start Record' }).click();
     await page.keyboard.press('z');
-    assert.equal(await importAll(page, join(dir, 'all.n640')), 'The five profiles and the macro library were imported.');
+    assert.equal(await importAll(page, join(env.dir, 'all.n640')), 'The five profiles and the macro library were imported.');
     await page.keyboard.press('x');
     assert.equal(await page.getByRole('button', { name: 'Start Record' }).count(), 1);
     assert.deepEqual(await storedFiles(page), digests(pieces(archive)));
@@ -102,14 +88,14 @@ describe('all of the page\'s data in one file', () => {
   });
 
   test('a file of another kind, size or magic is refused with its reason, and nothing changes', async () => {
-    const page = await simulatedPage(browser.context, server.url);
+    const page = await simulatedPage(env.browser.context, env.server.url);
     const before = await storedFiles(page);
-    ctl(dir, ['new', join(dir, 'profile.cfg')]);
-    writeBytes(join(dir, 'Macro.cfg'), macroLibrary(2));
+    ctl(env.dir, ['new', join(env.dir, 'profile.cfg')]);
+    writeBytes(join(env.dir, 'Macro.cfg'), macroLibrary(2));
     const edited = (at, word) => { const b = Buffer.from(archive); b.writeUInt32LE(word, at); return b; };
     const cases = [
-      { name: 'a profile file', bytes: readBytes(join(dir, 'profile.cfg')), text: 'This is a single profile file: use "Import profile" for it.' },
-      { name: 'a macro library', bytes: readBytes(join(dir, 'Macro.cfg')), text: 'This is a macro library (Macro.cfg): import it on the macro page.' },
+      { name: 'a profile file', bytes: readBytes(join(env.dir, 'profile.cfg')), text: 'This is a single profile file: use "Import profile" for it.' },
+      { name: 'a macro library', bytes: readBytes(join(env.dir, 'Macro.cfg')), text: 'This is a macro library (Macro.cfg): import it on the macro page.' },
       { name: 'another file', bytes: Buffer.from('<html>not ours</html>'), text: 'This is no file of the N640 configuration (it does not begin with N640DATA).' },
       { name: 'an empty file', bytes: Buffer.alloc(0), text: 'The file is empty.' },
       { name: 'cut short', bytes: archive.subarray(0, kSize - 1), text: `The file is cut short or has bytes added (${kSize - 1} / ${kSize} bytes).` },
@@ -117,8 +103,8 @@ describe('all of the page\'s data in one file', () => {
       { name: 'a profile without its magic', bytes: edited(16 + 8000 + 22252, 0x11111111), text: 'The file is damaged: Profile/Profile2.cfg is of another kind.' },
     ];
     for (const c of cases) {
-      writeBytes(join(dir, 'refused'), c.bytes);
-      assert.equal(await importAll(page, join(dir, 'refused')), `${c.text} Nothing was changed.`, c.name);
+      writeBytes(join(env.dir, 'refused'), c.bytes);
+      assert.equal(await importAll(page, join(env.dir, 'refused')), `${c.text} Nothing was changed.`, c.name);
       assert.deepEqual(await storedFiles(page), before, c.name);
     }
     await page.close();

@@ -1,34 +1,21 @@
 // The buttons page driven as a user drives it, through roles and labels: what it writes into the
 // profile and onto the mouse is what n640ctl's `set button` writes.
 import assert from 'node:assert/strict';
-import { copyFileSync, rmSync } from 'node:fs';
+import { copyFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { launch, serve, simulatedPage } from './browser.mjs';
-import { ctl, kMacroIds, macroLibrary, readBytes, tempDir, writeBytes } from './fixtures.mjs';
-import { apply, connect, exportProfile, seedStorage, simulatedMemory } from './page-actions.mjs';
+import { describe, test } from 'node:test';
+import { simulatedPage } from './browser.mjs';
+import { ctl, kMacroIds, macroLibrary, readBytes, writeBytes } from './fixtures.mjs';
+import { apply, connect, exportProfile, seedStorage, simulatedMemory, useBrowser } from './page-actions.mjs';
 
-let server;
-let browser;
-let dir;
 let library;
-
-before(async () => {
-  server = await serve();
-  browser = await launch();
-  dir = tempDir();
+const env = useBrowser(({ dir }) => {
   library = join(dir, 'Macro.cfg');
   writeBytes(library, macroLibrary(kMacroIds.length));
 });
 
-after(async () => {
-  await browser?.close();
-  server?.stop();
-  rmSync(dir, { recursive: true, force: true });
-});
-
 async function buttonsPage() {
-  const page = await simulatedPage(browser.context, server.url);
+  const page = await simulatedPage(env.browser.context, env.server.url);
   await seedStorage(page, [['Macro.cfg', readBytes(library)]]);
   await connect(page);
   return page;
@@ -47,7 +34,7 @@ function inputButton(page, n) {
 describe('the buttons page', () => {
   test('a key combination, a macro and the sniper reach the mouse as n640ctl sets them', async () => {
     const page = await buttonsPage();
-    const base = join(dir, 'base.cfg');
+    const base = join(env.dir, 'base.cfg');
     await exportProfile(page, base);
     await page.getByRole('tab', { name: 'Mouse buttons' }).click();
 
@@ -79,15 +66,15 @@ describe('the buttons page', () => {
       ['Click', 'Middle', 'SNIPE', 'Shift + Ctrl + C', 'Macro 3', 'Scroll up', 'Scroll down']);
 
     assert.equal(await apply(page), 'The mouse took the profile.');
-    const expected = join(dir, 'expected.cfg');
+    const expected = join(env.dir, 'expected.cfg');
     copyFileSync(base, expected);
     for (const set of [['forward', 'Ctrl+Shift+C'], ['back', `macro:0x${kMacroIds[2].toString(16)}`], ['right', 'SNIPE']]) {
-      ctl(dir, ['set', expected, 'button', ...set, '--macros', library]);
+      ctl(env.dir, ['set', expected, 'button', ...set, '--macros', library]);
     }
-    assert.deepEqual(await exportProfile(page, join(dir, 'page.cfg')), readBytes(expected));
-    assert.equal(await page.evaluate(() => window.n640LastPlan), ctl(dir, ['reports', expected, '--macros', library]));
-    const mouse = join(dir, 'mouse.bin');
-    ctl(dir, ['--device', `sim:${mouse}`, 'apply', expected, '--macros', library]);
+    assert.deepEqual(await exportProfile(page, join(env.dir, 'page.cfg')), readBytes(expected));
+    assert.equal(await page.evaluate(() => window.n640LastPlan), ctl(env.dir, ['reports', expected, '--macros', library]));
+    const mouse = join(env.dir, 'mouse.bin');
+    ctl(env.dir, ['--device', `sim:${mouse}`, 'apply', expected, '--macros', library]);
     assert.deepEqual(await simulatedMemory(page), readBytes(mouse));
     await page.close();
   });
@@ -142,9 +129,9 @@ describe('the buttons page', () => {
 
   test('a software function is shown as the Windows driver\'s, and kept through import and export', async () => {
     const page = await buttonsPage();
-    const file = join(dir, 'software.cfg');
-    ctl(dir, ['new', file]);
-    ctl(dir, ['set', file, 'button', 'back', 'program:/usr/bin/true']);
+    const file = join(env.dir, 'software.cfg');
+    ctl(env.dir, ['new', file]);
+    ctl(env.dir, ['set', file, 'button', 'back', 'program:/usr/bin/true']);
     await page.setInputFiles('#import-file', file);
     await page.waitForFunction(() => /import success/.test(document.querySelector('#message')?.textContent ?? ''));
     await page.getByRole('tab', { name: 'Mouse buttons' }).click();
@@ -153,7 +140,7 @@ describe('the buttons page', () => {
     await dialog.getByRole('tab', { name: 'Advanced' }).click();
     assert.match(await dialog.getByRole('tabpanel').textContent(), /^Available only in the Windows driver.*Run a program\/usr\/bin\/true/);
     await page.keyboard.press('Escape');
-    assert.deepEqual(await exportProfile(page, join(dir, 'software-out.cfg')), readBytes(file));
+    assert.deepEqual(await exportProfile(page, join(env.dir, 'software-out.cfg')), readBytes(file));
     await page.close();
   });
 });

@@ -1,28 +1,14 @@
 // The lighting page driven through roles and labels: every mode, with its brightness, speeds and
 // colours, reaches the mouse as n640ctl sends the same settings.
 import assert from 'node:assert/strict';
-import { rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { launch, serve, simulatedPage } from './browser.mjs';
-import { ctl, readBytes, tempDir } from './fixtures.mjs';
-import { apply, connect, exportProfile, simulatedMemory } from './page-actions.mjs';
+import { describe, test } from 'node:test';
+import { simulatedPage } from './browser.mjs';
+import { ctl, readBytes } from './fixtures.mjs';
+import { apply, connect, exportProfile, simulatedMemory, useBrowser } from './page-actions.mjs';
 
-let server;
-let browser;
-let dir;
+const env = useBrowser();
 
-before(async () => {
-  server = await serve();
-  browser = await launch();
-  dir = tempDir();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.stop();
-  rmSync(dir, { recursive: true, force: true });
-});
 
 // Page steps: ['mode', caption], ['slider', label, value], ['swatch', n], ['button', name], ['check', label, on].
 // The n640ctl settings that give the mouse the same lighting follow each case.
@@ -53,19 +39,19 @@ async function step(page, [kind, name, value]) {
 
 describe('the lighting page', () => {
   test('every mode reaches the mouse as n640ctl sends it', async (t) => {
-    const page = await simulatedPage(browser.context, server.url);
+    const page = await simulatedPage(env.browser.context, env.server.url);
     await connect(page);
-    const expected = join(dir, 'expected.cfg');
+    const expected = join(env.dir, 'expected.cfg');
     await exportProfile(page, expected);
-    const mouse = join(dir, 'mouse.bin');
+    const mouse = join(env.dir, 'mouse.bin');
     await page.getByRole('tab', { name: 'Lighting' }).click();
     for (const c of kCases) {
       await t.test(c.name, async () => {
         for (const s of c.page) await step(page, s);
-        for (const set of c.ctl) ctl(dir, ['set', expected, ...set]);
+        for (const set of c.ctl) ctl(env.dir, ['set', expected, ...set]);
         assert.equal(await apply(page), 'The mouse took the profile.');
-        assert.equal(await page.evaluate(() => window.n640LastPlan), ctl(dir, ['reports', expected]));
-        ctl(dir, ['--device', `sim:${mouse}`, 'apply', expected]);
+        assert.equal(await page.evaluate(() => window.n640LastPlan), ctl(env.dir, ['reports', expected]));
+        ctl(env.dir, ['--device', `sim:${mouse}`, 'apply', expected]);
         assert.deepEqual(await simulatedMemory(page), readBytes(mouse));
       });
     }
@@ -73,7 +59,7 @@ describe('the lighting page', () => {
   });
 
   test('the controls follow the driver\'s rules for each mode', async () => {
-    const page = await simulatedPage(browser.context, server.url);
+    const page = await simulatedPage(env.browser.context, env.server.url);
     await page.getByRole('tab', { name: 'Lighting' }).click();
     const lighting = page.locator('#lighting-page');
     const enabled = async () => ({

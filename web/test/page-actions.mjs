@@ -1,6 +1,27 @@
 // What the browser tests do with the page besides clicking: its storage, connecting the simulated
 // mouse, applying, and files the page offers for download.
-import { readBytes } from './fixtures.mjs';
+import { rmSync } from 'node:fs';
+import { after, before } from 'node:test';
+import { launch, serve } from './browser.mjs';
+import { readBytes, tempDir } from './fixtures.mjs';
+
+// The page's server, a browser and a temporary folder for the tests of one file: made before its
+// first test (then `prepare(env)`, when given), gone after its last (env.server, env.browser, env.dir).
+export function useBrowser(prepare) {
+  const env = {};
+  before(async () => {
+    env.server = await serve();
+    env.browser = await launch();
+    env.dir = tempDir();
+    prepare?.(env);
+  });
+  after(async () => {
+    await env.browser?.close();
+    env.server?.stop();
+    if (env.dir) rmSync(env.dir, { recursive: true, force: true });
+  });
+  return env;
+}
 
 // Puts files into the page's storage (as a previous session would have left them) and reloads.
 export async function seedStorage(page, files) {

@@ -1,30 +1,16 @@
 // The page in headless Chromium with the simulated mouse as navigator.hid: what it writes to the
 // mouse is what n640ctl writes, report for report; its files are the driver's files, byte for byte.
 import assert from 'node:assert/strict';
-import { rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { launch, serve, simulatedPage } from './browser.mjs';
-import { ctl, kMacroIds, macroLibrary, makeProfile, readBytes, tempDir, writeBytes } from './fixtures.mjs';
-import { apply, connect, exportProfile, seedStorage, storedFile } from './page-actions.mjs';
+import { describe, test } from 'node:test';
+import { launch, simulatedPage } from './browser.mjs';
+import { ctl, kMacroIds, macroLibrary, makeProfile, readBytes, writeBytes } from './fixtures.mjs';
+import { apply, connect, exportProfile, seedStorage, storedFile, useBrowser } from './page-actions.mjs';
 
-let server;
-let browser;
-let dir;
 let library;
-
-before(async () => {
-  server = await serve();
-  browser = await launch();
-  dir = tempDir();
+const env = useBrowser(({ dir }) => {
   library = join(dir, 'Macro.cfg');
   writeBytes(library, macroLibrary(kMacroIds.length));
-});
-
-after(async () => {
-  await browser?.close();
-  server?.stop();
-  rmSync(dir, { recursive: true, force: true });
 });
 
 async function importProfile(page, file) {
@@ -38,7 +24,7 @@ function deviceLog(page) {
 
 describe('the page and the simulated mouse', () => {
   test('DPI levels and report rate changed on the page reach the mouse as n640ctl writes them', async () => {
-    const page = await simulatedPage(browser.context, server.url);
+    const page = await simulatedPage(env.browser.context, env.server.url);
     await connect(page);
     assert.equal(await page.textContent('#firmware'), 'Firmware version: 17');
     // Seven levels are the most: 4000 leaves them before 500 can join; 250 reports per second.
@@ -50,18 +36,18 @@ describe('the page and the simulated mouse', () => {
       .map((v, i) => `${i + 1}${v}`).join(''));
     assert.equal(await apply(page), 'The mouse took the profile.');
 
-    const exported = await exportProfile(page, join(dir, 'applied.cfg'));
-    const shown = ctl(dir, ['show', join(dir, 'applied.cfg')]);
+    const exported = await exportProfile(page, join(env.dir, 'applied.cfg'));
+    const shown = ctl(env.dir, ['show', join(env.dir, 'applied.cfg')]);
     assert.match(shown, /^dpi levels: 500,750,1250,1500,2000,2500,3500$/m);
     assert.match(shown, /^report rate: 250 per second/m);
     // The profile the page saved is the one it applied.
     assert.deepEqual(await storedFile(page, 'Profile/Profile1.cfg'), exported);
 
     const pageMouse = new Uint8Array(await page.evaluate(async () => Array.from((await window.n640Sim).device.mouse.stateFile())));
-    ctl(dir, ['--device', `sim:${join(dir, 'mouse.bin')}`, 'apply', join(dir, 'applied.cfg')]);
-    assert.deepEqual(pageMouse, readBytes(join(dir, 'mouse.bin')));
+    ctl(env.dir, ['--device', `sim:${join(env.dir, 'mouse.bin')}`, 'apply', join(env.dir, 'applied.cfg')]);
+    assert.deepEqual(pageMouse, readBytes(join(env.dir, 'mouse.bin')));
     // The page shows the memory as n640ctl shows it.
-    assert.equal(await page.textContent('#sim-memory'), ctl(dir, ['sim', 'show', join(dir, 'mouse.bin')]));
+    assert.equal(await page.textContent('#sim-memory'), ctl(env.dir, ['sim', 'show', join(env.dir, 'mouse.bin')]));
     assert.equal(await page.evaluate(async () => (await window.n640Sim).device.mouse.protocolErrors()), '');
     await page.close();
   });
@@ -90,18 +76,18 @@ describe('the page and the simulated mouse', () => {
   ];
 
   test('the plan the page plays is n640ctl\'s reports, and a profile goes in and out unchanged', async (t) => {
-    const page = await simulatedPage(browser.context, server.url);
+    const page = await simulatedPage(env.browser.context, env.server.url);
     await seedStorage(page, [['Macro.cfg', readBytes(library)]]);
     await connect(page);
     for (const [i, c] of kCases.entries()) {
       await t.test(c.name, async () => {
-        const file = makeProfile(dir, `case${i}.cfg`, c.sets, library);
+        const file = makeProfile(env.dir, `case${i}.cfg`, c.sets, library);
         await importProfile(page, file);
-        assert.deepEqual(await exportProfile(page, join(dir, `case${i}-out.cfg`)), readBytes(file));
+        assert.deepEqual(await exportProfile(page, join(env.dir, `case${i}-out.cfg`)), readBytes(file));
 
         const before = (await deviceLog(page)).length;
         assert.equal(await apply(page), 'The mouse took the profile.');
-        const expected = ctl(dir, ['reports', file, '--macros', library]);
+        const expected = ctl(env.dir, ['reports', file, '--macros', library]);
         assert.equal(await page.evaluate(() => window.n640LastPlan), expected);
         const reports = (await deviceLog(page)).slice(before);
         assert.deepEqual(reports.map((r) => r.line),
@@ -116,7 +102,7 @@ describe('the page and the simulated mouse', () => {
   });
 
   test('an unplug during an apply ends it with the apply\'s failure and saves nothing', async () => {
-    const page = await simulatedPage(browser.context, server.url);
+    const page = await simulatedPage(env.browser.context, env.server.url);
     await connect(page);
     const stored = await storedFile(page, 'Profile/Profile1.cfg');
     await page.click('#rate [data-rate="500"]');
@@ -143,7 +129,7 @@ describe('the page and the simulated mouse', () => {
           return put.call(this, value, key);
         };
       });
-      await page.goto(server.url);
+      await page.goto(env.server.url);
       await page.waitForFunction(() => document.querySelector('#message')?.textContent !== '');
       assert.equal(await page.textContent('#message'), 'The browser refused to store the profiles (The quota has been exceeded.): ' +
         'changes last only until the page is closed.');
@@ -156,7 +142,7 @@ describe('the page and the simulated mouse', () => {
     }
 
     // After an apply: the mouse has the profile, the browser says it could not keep it.
-    const page = await simulatedPage(browser.context, server.url);
+    const page = await simulatedPage(env.browser.context, env.server.url);
     await connect(page);
     const stored = await storedFile(page, 'Profile/Profile1.cfg');
     await page.evaluate(() => {
@@ -176,7 +162,7 @@ describe('the page and the simulated mouse', () => {
   });
 
   test('a granted mouse is found again on load, and followed when it is unplugged and plugged in', async () => {
-    const page = await simulatedPage(browser.context, server.url);
+    const page = await simulatedPage(env.browser.context, env.server.url);
     await connect(page);
     await page.reload();
     await page.waitForSelector('#firmware:not(:empty)');
@@ -191,7 +177,7 @@ describe('the page and the simulated mouse', () => {
   });
 
   test('a mouse that cannot be opened gets the reason, and on Linux the udev hint', async () => {
-    const page = await simulatedPage(browser.context, server.url);
+    const page = await simulatedPage(env.browser.context, env.server.url);
     await page.evaluate(async () => {
       (await window.n640Sim).device.open = async () => { throw new DOMException('Failed to open the device.', 'NotAllowedError'); };
     });
@@ -205,7 +191,7 @@ describe('the page and the simulated mouse', () => {
   });
 
   test('the chosen profile is the active slot after a reload, and the other profiles keep their files', async () => {
-    const page = await simulatedPage(browser.context, server.url);
+    const page = await simulatedPage(env.browser.context, env.server.url);
     await connect(page);
     const first = await storedFile(page, 'Profile/Profile1.cfg');
     await page.click('.profiles button:nth-child(3)');
@@ -219,12 +205,12 @@ describe('the page and the simulated mouse', () => {
     assert.doesNotMatch(await page.textContent('.levels'), /4000/);
     assert.deepEqual(await storedFile(page, 'Profile/Profile1.cfg'), first);
     // n640ctl takes the page's slot table and profile as its own data directory's.
-    const data = join(dir, 'page-data');
-    ctl(dir, ['slots'], data);
+    const data = join(env.dir, 'page-data');
+    ctl(env.dir, ['slots'], data);
     writeBytes(join(data, 'Profile/ConfigInfo.cfg'), await storedFile(page, 'Profile/ConfigInfo.cfg'));
     writeBytes(join(data, 'Profile/Profile3.cfg'), await storedFile(page, 'Profile/Profile3.cfg'));
-    assert.match(ctl(dir, ['slots'], data), /^\* 3 /m);
-    assert.match(ctl(dir, ['show', '3'], data), /^dpi levels: 750,1250,1500,2000,2500,3500$/m);
+    assert.match(ctl(env.dir, ['slots'], data), /^\* 3 /m);
+    assert.match(ctl(env.dir, ['show', '3'], data), /^dpi levels: 750,1250,1500,2000,2500,3500$/m);
 
     // The texts of the other language come from its language file.
     await page.locator('#language').selectOption('sc.xml');
@@ -241,7 +227,7 @@ describe('the page and the simulated mouse', () => {
     const insecure = await launch(['--host-resolver-rules=MAP n640.test 127.0.0.1']);
     try {
       const page = await insecure.context.newPage();
-      await page.goto(server.url.replace('127.0.0.1', 'n640.test'));
+      await page.goto(env.server.url.replace('127.0.0.1', 'n640.test'));
       await page.waitForSelector('body[data-ready="true"]');
       assert.equal(await page.evaluate(() => window.isSecureContext), false);
       assert.equal(await page.textContent('#message'),
@@ -253,9 +239,9 @@ describe('the page and the simulated mouse', () => {
   });
 
   test('a browser without WebHID says so in one line', async () => {
-    const page = await browser.context.newPage();
+    const page = await env.browser.context.newPage();
     await page.addInitScript(() => { Object.defineProperty(Navigator.prototype, 'hid', { configurable: true, get: () => undefined }); });
-    await page.goto(server.url);
+    await page.goto(env.server.url);
     await page.waitForSelector('body[data-ready="true"]');
     assert.equal(await page.textContent('#message'),
       'This browser cannot reach the mouse (it has no WebHID): use Chrome, Edge or another Chromium-based browser, or n640ctl.');
