@@ -189,7 +189,7 @@ TEST_F(CliTest, MainJobOnTheSimulatedMouse) {
     (void)configBefore;
 }
 
-// set takes each selectable DPI and each end of the lighting ranges, and nothing beyond them; show
+// set takes each selectable DPI and each end of the lighting and pointer ranges, and nothing beyond them; show
 // gives back what was set.
 TEST_F(CliTest, SettingsTakeTheMouseTables) {
     ASSERT_EQ(Ctl("slots").status, 0);
@@ -208,6 +208,7 @@ TEST_F(CliTest, SettingsTakeTheMouseTables) {
         {"brightness", n640::kBrightnessRange, "brightness "},
         {"breath-speed", n640::kBreathSpeedRange, "breathing speed "},
         {"cycle-speed", n640::kCycleSpeedRange, "cycle speed "},
+        {"pointer-speed", n640::kPointerSpeedRange, "pointer: speed "},
     };
     for (const auto& r : ranges) {
         for (int value : {r.range.min, r.range.max}) {

@@ -419,7 +419,7 @@ constexpr SettingRow kSettings[] = {
      [](SetTarget& t) { return Ranged(t, t.image.settings.breathSpeed, kBreathSpeedRange.min, kBreathSpeedRange.max); }},
     {"cycle-speed", 1, "cycle-speed takes one value", SetCycleSpeed},
     {"pointer-speed", 1, "pointer-speed takes one value",
-     [](SetTarget& t) { return Ranged(t, t.image.settings.pointerSpeed, 1, 20); }},
+     [](SetTarget& t) { return Ranged(t, t.image.settings.pointerSpeed, kPointerSpeedRange.min, kPointerSpeedRange.max); }},
     {"own-colours", 1, "own-colours takes on or off", [](SetTarget& t) { return OnOff(t, t.image.settings.ownColours); }},
     {"precision", 1, "precision takes on or off", [](SetTarget& t) { return OnOff(t, t.image.settings.enhancePrecision); }},
     {"wheel-lines", 1, "wheel-lines takes one value", SetWheelLines},

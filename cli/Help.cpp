@@ -48,6 +48,14 @@ std::string LightingRangesHelp() {
     return PaddedTo(twoColumns, kHelpThirdColumn) + "cycle-speed " + RangeText(kCycleSpeedRange) + "\n";
 }
 
+// The pointer and wheel settings' lines.
+std::string PointerHelp() {
+    const std::string twoColumns =
+        PaddedTo("  own-colours on|off", kHelpColumn) + "pointer-speed " + RangeText(kPointerSpeedRange);
+    return PaddedTo(twoColumns, kHelpThirdColumn) + "precision on|off\n" + "  wheel-lines " +
+           RangeText({1, kMaxWheelLines}) + "|screen\n";
+}
+
 const char* const kMainHeader =
     "usage: n640ctl [OPTIONS] COMMAND [ARGS...]\n"
     "\n"
@@ -205,9 +213,8 @@ const std::vector<CommandRow>& CommandTable() {
                      "  rate 125|250|500|1000   reports per second\n"
                      "  light steady|breathing|effect3|effect4|cycle|off\n"
                      "  colour 0..3 #RRGGBB     0..2 the own cycle colours, 3 the colour of steady and breathing\n"
-                     + LightingRangesHelp() +
-                     "  own-colours on|off      pointer-speed 1..20      precision on|off\n"
-                     "  wheel-lines 1..30|screen\n"),
+                     + LightingRangesHelp()
+                     + PointerHelp()),
          4, kAnyWords, "needs PROFILE SETTING VALUE", CmdSet, kOptMacros | kOptLang},
         {"slots",
          "  slots                       the five profiles and which one is active\n",

@@ -1,7 +1,7 @@
 #pragma once
 // What the N640 offers, each fact written once: the DPI values and the codes the mouse takes for
-// them, the DPI values the settings offer, and the ranges of the lighting settings with the way a
-// cycle speed is stored. The report encoders, the page models and views, n640ctl's checks and its
+// them, the DPI values the settings offer, the ranges of the lighting settings with the way a
+// cycle speed is stored, and the range of the pointer speed a profile sets. The report encoders, the page models and views, n640ctl's checks and its
 // help text, and the web page's module all read these tables.
 
 #include <array>
@@ -41,6 +41,8 @@ struct SettingRange {
 constexpr SettingRange kBrightnessRange{1, 10};
 constexpr SettingRange kBreathSpeedRange{1, 5};
 constexpr SettingRange kCycleSpeedRange{1, 3};
+// The system's pointer speed a profile sets.
+constexpr SettingRange kPointerSpeedRange{1, 20};
 
 // The profile stores the cycle speed as twice the slider's position.
 constexpr int32_t CycleSpeedOfPosition(int position) { return position * 2; }

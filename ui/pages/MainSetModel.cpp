@@ -61,7 +61,7 @@ void CMainSetModel::LinesDown(ProfileImage& image) { SetLines(image, linesNumber
 
 void CMainSetModel::SliderMoved(ProfileImage& image, int notifyId, int position) {
     if (notifyId == kPointerSpeedSliderId)
-        image.settings.pointerSpeed = std::clamp(position, kPointerSpeedMin, kPointerSpeedMax);
+        image.settings.pointerSpeed = std::clamp(position, kPointerSpeedRange.min, kPointerSpeedRange.max);
     else if (notifyId == kSensorSliderId)
         image.settings.sheightValue = std::clamp(position, kSensorMin, kSensorMax);
 }

@@ -17,7 +17,6 @@ namespace n640 {
 constexpr int kPointerSpeedSliderId = 2560;
 constexpr int kSensorSliderId = 2562;
 constexpr int kScrollLinesEntryId = 2563;
-constexpr int kPointerSpeedMin = 1, kPointerSpeedMax = 20;
 constexpr int kSensorMin = 1, kSensorMax = 30;
 
 // Everything the page shows, derived from the profile and the page's scroll-lines number.

@@ -112,7 +112,7 @@ bool CDlgMainSet::CreatePage(const MainSetPageArgs& args) {
     // or broken library is said at start rather than when the category button does nothing.
     EnsureMenuEx(args.parent, args.installDir);
 
-    Slider(kPointerSpeedSliderId).SetRange(kPointerSpeedMin, kPointerSpeedMax);
+    Slider(kPointerSpeedSliderId).SetRange(kPointerSpeedRange.min, kPointerSpeedRange.max);
     Slider(kSensorSliderId).SetRange(kSensorMin, kSensorMax);
     for (int id : {kPointerSpeedSliderId, kSensorSliderId}) {
         Slider(id).onChange = [this, id](int value) { model_.SliderMoved(*args_.profile, id, value); };
