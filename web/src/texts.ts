@@ -1,17 +1,7 @@
 // The page's own texts, in the two languages of the page. The driver's texts (profile names, OK,
 // the settings' titles, the apply's failures) come from the language files through the core.
 
-export type PageText =
-  | 'title' | 'connect' | 'trySim' | 'notConnected' | 'connected' | 'simulated' | 'unplugged'
-  | 'noHid' | 'insecure' | 'noChannel' | 'openFailed' | 'udevHint' | 'applied' | 'saveFailed'
-  | 'connectFirst' | 'applyFailed' | 'storageFailed' | 'language' | 'reportsPerSecond' | 'simMemory'
-  | 'pages' | 'category' | 'macroName' | 'rename' | 'nameLength' | 'nameControl' | 'keyField' | 'delayField'
-  | 'pressed' | 'released' | 'pads' | 'assignTo' | 'assign' | 'assigned' | 'nothingToAssign' | 'importMacros'
-  | 'exportMacros' | 'macrosImported' | 'exportAll' | 'importAll' | 'allImported' | 'nothingChanged'
-  | 'problem_empty' | 'problem_profile' | 'problem_macros' | 'problem_archive' | 'problem_other'
-  | 'problem_version' | 'problem_size' | 'problem_record' | 'problem_unread' | 'eventsOf' | 'recordingHint';
-
-const kTexts: Record<PageText, [string, string]> = {
+const kTexts = {
   title: ['N640 configuration', 'N640 配置'],
   connect: ['Connect the mouse', '连接鼠标'],
   trySim: ['Try without a mouse', '无鼠标试用'],
@@ -69,8 +59,53 @@ const kTexts: Record<PageText, [string, string]> = {
   problem_unread: ['The imported files could not be read.', '无法读取导入的文件。'],
   eventsOf: ['Events of %s', '%s 的事件'],
   recordingHint: ['Recording: press keys, or the mouse buttons below.', '正在录制：请按键，或按下方的鼠标按键。'],
-};
+  // The buttons and lighting pages.
+  tabMain: ['Main settings', '主要设置'],
+  tabButtons: ['Buttons', '按键'],
+  tabLighting: ['Lighting', '灯光'],
+  input0: ['Left button', '左键'],
+  input1: ['Middle button', '中键'],
+  input2: ['Right button', '右键'],
+  input3: ['Forward button', '前进键'],
+  input4: ['Back button', '后退键'],
+  input5: ['Wheel up', '滚轮前滚'],
+  input6: ['Wheel down', '滚轮后滚'],
+  changed: ['changed', '已更改'],
+  inputsHint: ['Choose an input to give it a function. OK writes the profile to the mouse.',
+    '选择一个按键并为其指定功能。按“确定”将配置写入鼠标。'],
+  windowsOnly: ['Available only in the Windows driver: it runs these functions on the computer. The mouse keeps the input\'s own function here, and the setting is kept in the profile.',
+    '仅在 Windows 驱动程序中可用：这些功能由电脑执行。在此鼠标保留该按键的原有功能，设置仍保存在配置中。'],
+  windowsOnlyShort: ['Windows driver only', '仅限 Windows 驱动'],
+  captureKey: ['Key', '按键'],
+  capturePrompt: ['Press a key here (Tab leaves the field)', '在此按下按键（Tab 键离开）'],
+  combination: ['Combination', '组合键'],
+  noMacros: ['No macros in this category.', '此类别中没有宏。'],
+  macroRepeat: ['%s ×%n', '%s ×%n'],
+  macroSingle: ['%s (single press)', '%s（单击触发）'],
+  categories: ['Categories', '类别'],
+  cancel: ['Cancel', '取消'],
+  functions: ['Functions', '功能'],
+  mode: ['Mode', '模式'],
+  preview: ['Preview of the lighting', '灯光预览'],
+  swatch: ['Preset color %n', '预设颜色 %n'],
+  red: ['Red', '红'],
+  green: ['Green', '绿'],
+  blue: ['Blue', '蓝'],
+  ownColours: ['Own colors', '自定义颜色'],
+  editing: ['Editing: %s', '正在编辑：%s'],
+  noColour: ['This mode has no color to set.', '此模式无需设置颜色。'],
+  cycleSpeedValue: ['%n of 3', '%n / 3'],
+} as const satisfies Record<string, readonly [string, string]>;
 
-export function pageText(key: PageText, chinese: boolean, arg = ''): string {
-  return kTexts[key][chinese ? 1 : 0].replace('%s', arg);
+export type PageText = keyof typeof kTexts;
+
+// A text with %s and %n replaced by the arguments in order (a missing one by nothing).
+export function fillText(text: string, args: readonly (string | number)[]): string {
+  let i = 0;
+  return text.replace(/%[sn]/g, () => String(args[i++] ?? ''));
+}
+
+// The page's own text of a key in the page's language (Simplified Chinese or English).
+export function pageText(key: PageText, chinese: boolean, ...args: (string | number)[]): string {
+  return fillText(kTexts[key][chinese ? 1 : 0], args);
 }
