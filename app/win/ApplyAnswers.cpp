@@ -35,12 +35,9 @@ void CApplyAnswers::OnSucceeded() {
             services_.Store().SaveActiveProfile();
         }
     }
-    if (CApplyWorker* worker = services_.ApplyWorker()) worker->SetIdle();
-    services_.FollowApply();
+    EndApply();
     services_.SaveSimulatedMouse();
-    switching_.ShowSwitchTip(end);
-    mouse_.OnApplyEnded();
-    switching_.RunDueSwitch();
+    AfterApply(end);
 }
 
 void CApplyAnswers::OnFailed(LPARAM code) {
@@ -49,9 +46,18 @@ void CApplyAnswers::OnFailed(LPARAM code) {
     services_.SaveSimulatedMouse();
     const AppApplyEnd end = switching_.OnApplyEnded(false);
     if (!closing_ && end.showFailure) services_.Notifier().ShowInfo(ApplyFailureMessage(static_cast<int>(code)));
+    EndApply();
+    redrawOk_();
+    AfterApply(end);
+}
+
+void CApplyAnswers::EndApply() {
     if (CApplyWorker* worker = services_.ApplyWorker()) worker->SetIdle();
     services_.FollowApply();
-    redrawOk_();
+}
+
+void CApplyAnswers::AfterApply(const AppApplyEnd& end) {
+    // Then what waited for the apply: the switch's tip, the mouse's notices, a due switch.
     switching_.ShowSwitchTip(end);
     mouse_.OnApplyEnded();
     switching_.RunDueSwitch();

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/SwitchSaver.h"
+#include "config/AppProfiles.h"
 
 namespace n640::win {
 
@@ -38,6 +39,9 @@ public:
     void OnSaveFailed();
 
 private:
+    // The worker is idle and the services follow the apply's end.
+    void EndApply();
+    void AfterApply(const AppApplyEnd& end);
     CServices& services_;
     CProfileSwitching& switching_;
     CMouseWatch& mouse_;
