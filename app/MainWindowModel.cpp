@@ -5,7 +5,7 @@
 #include "device/ApplyWorker.h"
 #include "device/sim/SimulatedMouse.h"
 #include "device/DeviceIds.h"
-#include "config/ProfileEdits.h"
+#include "edits/ProfileEdits.h"
 
 namespace n640 {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "device/ApplyWorker.h"
+#include "edits/ProfileEdits.h"
 #include "testing/RecordingClock.h"
-#include "config/ProfileEdits.h"
 
 namespace n640 {
 namespace {

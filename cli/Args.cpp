@@ -9,10 +9,11 @@ namespace {
 struct OptionRow {
     OptionBit bit;
     const char* name;
+    const char* value;
 };
 constexpr OptionRow kOptions[] = {
-    {kOptDataDir, "--data-dir"}, {kOptDevice, "--device"}, {kOptMacros, "--macros"},
-    {kOptLang, "--lang"},        {kOptServer, "--server"}, {kOptDownload, "--download"},
+    {kOptDataDir, "--data-dir", "DIR"}, {kOptDevice, "--device", "DEVICE"}, {kOptMacros, "--macros", "FILE"},
+    {kOptLang, "--lang", "en|sc"},      {kOptServer, "--server", "URL"},     {kOptDownload, "--download", "FILE"},
 };
 
 } // namespace
@@ -20,6 +21,13 @@ constexpr OptionRow kOptions[] = {
 const char* OptionName(OptionBit bit) {
     for (const OptionRow& o : kOptions) {
         if (o.bit == bit) return o.name;
+    }
+    return "";
+}
+
+const char* OptionValue(OptionBit bit) {
+    for (const OptionRow& o : kOptions) {
+        if (o.bit == bit) return o.value;
     }
     return "";
 }

@@ -31,8 +31,12 @@ enum OptionBit : unsigned {
     kOptServer = 1u << 4,
     kOptDownload = 1u << 5,
 };
+// Every option bit, in the order help and completion name them.
+inline constexpr OptionBit kOptionBits[] = {kOptDataDir, kOptDevice, kOptMacros, kOptLang, kOptServer, kOptDownload};
 // "--data-dir" for kOptDataDir, and so on.
 const char* OptionName(OptionBit bit);
+// The placeholder of its value as help writes it: "DIR" for kOptDataDir, "en|sc" for kOptLang.
+const char* OptionValue(OptionBit bit);
 
 struct ParseResult {
     Args args;

@@ -555,6 +555,41 @@ TEST_F(CliTest, ReadOnlyDataDirectoryKeepsItsFiles) {
     EXPECT_EQ(ReadAll(profileDir / "ConfigInfo.cfg"), config);
 }
 
+// A profile's macro lives in two files: the profile names it and its slot's line of ConfigInfo.cfg
+// assigns it. When the slot table cannot be written, the profile goes back as it was read.
+TEST_F(CliTest, SetWritesTheProfileAndItsSlotTableBothOrNeither) {
+    ASSERT_EQ(Ctl("slots").status, 0);
+    const Result made = Ctl("macros new Reload");
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string id = made.out.substr(std::string("new macro ").size(), 10);
+    const fs::path profileDir = data_ / "Profile";
+    const fs::path locked = data_ / "locked";
+    // The slot table through a link into a folder that cannot be written.
+    fs::create_directories(locked);
+    fs::rename(profileDir / "ConfigInfo.cfg", locked / "ConfigInfo.cfg");
+    fs::create_symlink(locked / "ConfigInfo.cfg", profileDir / "ConfigInfo.cfg");
+    const std::string before = ReadAll(profileDir / "Profile1.cfg");
+    const std::string config = ReadAll(locked / "ConfigInfo.cfg");
+    if (!MakeReadOnly(locked, true)) GTEST_SKIP() << "no way to make a folder read-only for this user here";
+    const Result set = Ctl("set 1 button middle macro:" + id);
+    const Result rate = Ctl("set 1 rate 125");  // no macro assignment changes: the profile alone
+    const std::string rateProfile = ReadAll(profileDir / "Profile1.cfg");
+    MakeReadOnly(locked, false);
+    EXPECT_EQ(set.status, 1) << set.out;
+    EXPECT_NE(set.err.find("cannot write"), std::string::npos) << set.err;
+    EXPECT_NE(set.err.find("Profile1.cfg\" was put back as it was"), std::string::npos) << set.err;
+    EXPECT_EQ(set.out, "");
+    EXPECT_EQ(ReadAll(locked / "ConfigInfo.cfg"), config);
+    EXPECT_EQ(rate.status, 0) << rate.err;
+    EXPECT_NE(rateProfile, before);
+    EXPECT_EQ(ReadAll(locked / "ConfigInfo.cfg"), config);
+
+    // With the slot table writable again the same change reaches both files.
+    ASSERT_EQ(Ctl("set 1 button middle macro:" + id).status, 0);
+    EXPECT_NE(ReadAll(locked / "ConfigInfo.cfg"), config);
+    EXPECT_NE(Ctl("show 1").out.find("macro"), std::string::npos);
+}
+
 // A library with one macro of the user's own category: press A, 50 ms, release A.
 void WriteLibraryWithOneMacro(const fs::path& file, uint32_t id, const std::u16string& name = u"Reload") {
     std::vector<n640::MacroRecord> records(n640::kMacroLibrarySize);

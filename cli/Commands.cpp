@@ -18,9 +18,10 @@
 #include "cli/Suggest.h"
 #include "cli/TerminalText.h"
 #include "cli/Update.h"
-#include "device/MemoryText.h"
 #include "config/ProfileSlot.h"
 #include "config/ProfileStore.h"
+#include "device/MemoryText.h"
+#include "edits/ProfileEdits.h"
 #include "functions/FunctionModel.h"
 #include "functions/KeyNames.h"
 #include "i18n/FileBytes.h"
@@ -31,7 +32,6 @@
 #include "macro/MacroText.h"
 #include "platform/File.h"
 #include "platform/Text.h"
-#include "config/ProfileEdits.h"
 
 namespace n640::cli {
 
@@ -58,21 +58,6 @@ constexpr const char* kWhereMacrosComeFrom =
 int Fail(CSession& s, const std::string& message) {
     s.err() << message << "\n";
     return kExitFailure;
-}
-
-// Whether the data directory is there (its files are then changed only under its lock).
-bool DataDirExists(CSession& s) {
-    std::error_code ec;
-    return !s.DataDir().empty() && fs::is_directory(s.DataDir(), ec);
-}
-
-// The slot (0..4) of the data directory whose profile file this is, or -1.
-int SlotOfFile(CSession& s, const fs::path& file) {
-    std::error_code ec;
-    for (int slot = 0; slot < kSlotCount; ++slot) {
-        if (fs::equivalent(CProfileStore::ProfilePathIn(s.DataDir(), slot), file, ec)) return slot;
-    }
-    return -1;
 }
 
 std::string FirmwareText(int version) {
@@ -272,7 +257,7 @@ int CmdNew(CSession& s) {
     const auto path = ProfilePath(s, w[1], status);
     if (!path) return status;
     const fs::path& file = *path;
-    if (DataDirExists(s) && !s.LockDataDir()) return kExitFailure;
+    if (s.DataDirExists() && !s.LockDataDir()) return kExitFailure;
     if (!WriteFile(s, file, image.get(), sizeof *image)) return kExitFailure;
     s.out() << "wrote the factory default profile to " << EscapeForTerminal(file.string()) << "\n";
     return kExitOk;
@@ -492,38 +477,18 @@ std::vector<std::string> SettingNames() {
 
 int CmdSet(CSession& s) {
     const auto& w = s.args().words;
-    int pathStatus = kExitOk;
-    const auto path = ProfilePath(s, w[1], pathStatus);
-    if (!path) return pathStatus;
-    const fs::path& file = *path;
-    // The whole read-modify-write runs under the data directory's lock.
-    const bool dataDir = DataDirExists(s);
-    if (dataDir && !s.LockDataDir()) return kExitFailure;
-    auto image = std::make_unique<ProfileImage>();
-    if (!ReadProfileFile(s, file, *image)) return kExitFailure;
-
-    // A profile of the data directory keeps its macro assignments in its slot.
-    const int slot = dataDir ? SlotOfFile(s, file) : -1;
-    std::unique_ptr<ConfigInfo> info;
-    const fs::path infoPath = CProfileStore::ConfigInfoPathIn(s.DataDir());
-    MacroAssignments assignments{};
-    if (slot >= 0) {
-        info = std::make_unique<ConfigInfo>();
-        if (CProfileStore::ReadSlotTable(s.files(), infoPath, *info) == Failure::None) {
-            std::copy(std::begin(info->slots[slot].macroIds), std::end(info->slots[slot].macroIds), assignments.begin());
-        }
-    }
-    const MacroAssignments before = assignments;
-    const int status = ApplySetting(s, *image, assignments, w);
+    // Find: the profile, read under the data directory's lock with its slot's macro assignments.
+    int status = kExitOk;
+    std::optional<ProfileEdit> edit = s.OpenProfileEdit(w[1], status);
+    if (!edit) return status;
+    // Change: the setting, in memory.
+    status = ApplySetting(s, *edit->image, edit->assignments, w);
     if (status != kExitOk) return status;
-    if (!WriteFile(s, file, image.get(), sizeof *image)) return kExitFailure;
-    if (info && assignments != before) {
-        std::copy(assignments.begin(), assignments.end(), std::begin(info->slots[slot].macroIds));
-        if (!WriteFile(s, infoPath, info.get(), sizeof *info)) return kExitFailure;
-    }
+    // Commit: the profile and the slot's assignments, both or neither.
+    if (!s.CommitProfileEdit(*edit)) return kExitFailure;
     s.out() << "set " << EscapeForTerminal(w[2]);
     for (size_t i = 3; i < w.size(); ++i) s.out() << " " << EscapeForTerminal(w[i]);
-    s.out() << " in " << EscapeForTerminal(file.string()) << "\n";
+    s.out() << " in " << EscapeForTerminal(edit->file.string()) << "\n";
     return kExitOk;
 }
 
@@ -620,7 +585,7 @@ CMacroLibrary* MacroLibraryFor(CSession& s, bool changes) {
     if (!s.args().macros && !s.EnsureDataDir()) return nullptr;
     // Changes are made under the lock of the data directory and of the library's own folder.
     if (changes) {
-        if (DataDirExists(s) && !s.LockDataDir()) return nullptr;
+        if (s.DataDirExists() && !s.LockDataDir()) return nullptr;
         if (s.args().macros) {
             const fs::path folder = fs::path(*s.args().macros).parent_path();
             if (!s.LockFolder(folder.empty() ? fs::path(".") : folder)) return nullptr;
@@ -720,7 +685,7 @@ int MacrosDelete(CSession& s, CMacroLibrary& lib) {
     if (record == nullptr) return status;
     // In use by any profile of the data directory: refused, as the macro page refuses it. A
     // library given by --macros is checked against the data directory too, when there is one.
-    if (DataDirExists(s)) {
+    if (s.DataDirExists()) {
         CProfileStore& store = s.Store();
         if (IsMacroInUse(record->id, store.Slots(), store.Profile(), store.Assignments())) {
             return Fail(s, "the macro " + Hex32(record->id) + " is used by a profile and cannot be deleted");
@@ -1023,7 +988,7 @@ int RunCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
     }
     CSession s(a, out, err, clock);
     constexpr unsigned kEveryCommand = kOptDataDir | kOptDevice;
-    for (const OptionBit bit : {kOptDataDir, kOptDevice, kOptMacros, kOptLang, kOptServer, kOptDownload}) {
+    for (const OptionBit bit : kOptionBits) {
         if ((a.given & bit) != 0 && ((kEveryCommand | command->options) & bit) == 0) {
             return Usage(s, std::string(command->name),
                          std::string(command->name) + " does not take " + OptionName(bit));

@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "cli/Args.h"
 #include "cli/Commands.h"
 #include "cli/Help.h"
 #include "cli/ProfileText.h"
@@ -181,11 +182,10 @@ std::vector<std::string> SubcommandsOf(std::string_view command) {
 
 std::vector<std::string> OptionsOf(std::string_view command) {
     std::vector<std::string> options;
-    for (std::string token : Tokens(UsageLine(command))) {
-        token.erase(0, token.find_first_not_of("[|"));
-        if (token.rfind("--", 0) != 0) continue;
-        token = token.substr(0, token.find_first_of("]=|"));
-        if (std::find(options.begin(), options.end(), token) == options.end()) options.push_back(token);
+    const CommandRow* row = FindCommand(command);
+    if (row == nullptr) return options;
+    for (const OptionBit bit : kOptionBits) {
+        if (bit == kOptDataDir || bit == kOptDevice || (row->options & bit) != 0) options.emplace_back(OptionName(bit));
     }
     return options;
 }
@@ -258,33 +258,14 @@ std::string ManPage(std::string_view version, std::string_view date) {
          "The fields below are kept from release to release; new fields may be added. "
          "A command that fails writes no document, only its message on standard error, "
          "and a command that changes something refuses \\fB\\-\\-json\\fR as a usage error. "
-         "Macro ids are strings \\fI\"0x15000042\"\\fR, colours \\fI\"#RRGGBB\"\\fR.\n"
-         ".TP\n\\fBslots\\fR\n"
-         "{\"active\": N, \"profiles\": [{\"number\": 1..5, \"file\", \"active\": bool, \"valid\": bool, "
-         "\"macros\": {INPUT: ID}}]}\n"
-         ".TP\n\\fBshow\\fR\n"
-         "{\"file\", \"active\": N or null (an explicit PROFILE), \"inputs\": [{\"input\": 1..7 (the number on the driver's mouse picture, as the commands take it), \"index\": 0..6, "
-         "\"name\", \"function\", \"label\": the stored label, \"changed\": bool}], \"dpiLevels\": [N], \"reportRate\": N or null, \"reportInterval\", "
-         "\"lighting\": {\"mode\", \"modeNumber\", \"colour\", \"brightness\", \"breathingSpeed\", \"cycleSpeed\", "
-         "\"cycleColours\": [3 colours], \"ownColours\": bool}, \"pointer\": {\"speed\", \"enhancedPrecision\": bool, "
-         "\"wheelLines\": N or \"screen\"}}\n"
-         ".TP\n\\fBinfo\\fR\n"
-         "{\"firmware\": \"V 0.1.7\", \"version\": 17}\n"
-         ".TP\n\\fBdevices\\fR\n"
-         "{\"ids\": \"VID:PID\", \"interfaces\": [{\"path\", \"vendorFeature\": {\"reportId\", \"bytes\"} or null, "
-         "\"capabilitiesRead\": bool, \"use\": \"used\", \"access denied\", \"cannot be opened\" or null}]}; "
-         "written also when no interface can be used (exit status 1)\n"
-         ".TP\n\\fBmacros list\\fR\n"
-         "{\"macros\": [{\"id\", \"name\", \"category\": 1..21, \"categoryName\"}]}\n"
-         ".TP\n\\fBsim show\\fR\n"
-         "{\"firmware\": N, \"reportInterval\", \"dpiLevels\": [7 values, null for an unused level], "
-         "\"factoryMemory\": bool (nothing was written yet), \"dpiTable\": [16 bytes], \"dpiLevelValue\", \"ledColour\": \"#RRGGBB\", \"ledColourValue\": \"0x00BBGGRR\" "
-         "(the raw value), \"lightEffect\": [3 bytes], \"cycleColours\": [3 \"#RRGGBB\"], \"cycleColourValues\": [3 \"0x00BBGGRR\"], \"keyMatrix\": [{\"slot\", \"code\", \"text\"}], "
-         "\"macros\": [{\"slot\": 1..7, \"text\"}]}\n"
-         ".TP\n\\fBupdate check\\fR\n"
-         "{\"firmware\": \"V 0.1.7\", \"version\": \"17\" or null (no mouse), \"description\": URL, \"newest\", "
-         "\"newer\": bool, \"image\": URL or null, \"sha256\" or null, \"downloaded\": {\"file\", \"bytes\", "
-         "\"sha256\"} or null}; no document when the check could not be made (exit status 3)\n";
+         "Macro ids are strings \\fI\"0x15000042\"\\fR, colours \\fI\"#RRGGBB\"\\fR.\n";
+    for (const CommandRow& c : CommandTable()) {
+        if (!c.json.empty()) m << ".TP\n\\fB" << Roff(c.name) << "\\fR\n" << Roff(c.json) << "\n";
+        for (const SubRow& sub : c.subs) {
+            if (sub.json.empty()) continue;
+            m << ".TP\n\\fB" << Roff(std::string(c.name) + " " + std::string(sub.name)) << "\\fR\n" << Roff(sub.json) << "\n";
+        }
+    }
     if (const Section* s = FindSection(sections, "exit status")) {
         m << ".SH EXIT STATUS\n";
         EntriesAsRoff(m, s->entries);
@@ -295,7 +276,7 @@ std::string ManPage(std::string_view version, std::string_view date) {
 
 std::string BashCompletion() {
     const std::vector<Section> sections = MainHelpParagraphs();
-    // Every option with a value, and that value's placeholder, from the main help and the usage lines.
+    // Every option with a value, and that value's placeholder.
     std::map<std::string, std::string> valued;
     std::vector<std::string> globalOptions;
     if (const Section* s = FindSection(sections, "options")) {
@@ -305,22 +286,11 @@ std::string BashCompletion() {
                 const std::string option = w.back() == ',' ? w.substr(0, w.size() - 1) : w;
                 if (option.rfind("--", 0) == 0) globalOptions.push_back(option);
             }
-            if (words.size() == 2 && words[0].rfind("--", 0) == 0) valued[words[0]] = words[1];
         }
     }
+    for (const OptionBit bit : kOptionBits) valued.emplace(OptionName(bit), OptionValue(bit));
     std::vector<std::string> commands;
-    for (const CommandRow& c : CommandTable()) {
-        commands.emplace_back(c.name);
-        const std::vector<std::string> tokens = Tokens(UsageLine(c.name));
-        for (size_t i = 0; i + 1 < tokens.size(); ++i) {
-            std::string option = tokens[i];
-            option.erase(0, option.find_first_not_of("[|"));
-            if (option.rfind("--", 0) != 0 || option.find(']') != std::string::npos) continue;
-            std::string value = tokens[i + 1];
-            value = value.substr(0, value.find(']'));
-            if (!valued.count(option)) valued[option] = value;
-        }
-    }
+    for (const CommandRow& c : CommandTable()) commands.emplace_back(c.name);
 
     std::ostringstream b;
     b << "# bash completion for n640ctl                              -*- shell-script -*-\n"
@@ -347,11 +317,8 @@ std::string BashCompletion() {
          "    if [[ $cur == -* ]]; then\n"
          "        case $cmd in\n";
     for (const CommandRow& c : CommandTable()) {
-        // --data-dir and --device go with every command; the others with those whose usage names them.
-        std::vector<std::string> options = {"--data-dir", "--device"};
-        for (const std::string& o : OptionsOf(c.name)) {
-            if (std::find(options.begin(), options.end(), o) == options.end()) options.push_back(o);
-        }
+        // --data-dir and --device go with every command; the others with those whose rows take them.
+        std::vector<std::string> options = OptionsOf(c.name);
         options.push_back("--help");
         b << "            " << c.name << ") COMPREPLY=($(compgen -W \"" << Join(options) << "\" -- \"$cur\")) ;;\n";
     }

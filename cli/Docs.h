@@ -13,9 +13,10 @@ std::string ManPage(std::string_view version, std::string_view date);
 // A bash completion script defining _n640ctl and registering it for n640ctl.
 std::string BashCompletion();
 
-// The subcommand words a command's usage line offers ("macros" -> list, show, delete, rename).
+// The sub-command words of a command's sub-rows ("macros" -> list, show, new, set, delete, rename).
 std::vector<std::string> SubcommandsOf(std::string_view command);
-// The options a command's usage line names ("--device", "--data-dir", ...).
+// The options a command's row takes, --data-dir and --device first ("--data-dir", "--device",
+// "--macros", ...).
 std::vector<std::string> OptionsOf(std::string_view command);
 
 } // namespace n640::cli

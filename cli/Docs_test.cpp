@@ -90,6 +90,37 @@ TEST_F(DocsTest, EveryCommandOfTheTableIsInTheManualPageAndTheCompletion) {
     EXPECT_EQ(Complete({"--data-dir", "/tmp", "s"}), (std::vector<std::string>{"select", "set", "show", "sim", "slots"}));
 }
 
+// The JSON OUTPUT section has an entry for each command and sub-command that dispatch lets write
+// --json, and for no other, with the row's fields.
+TEST_F(DocsTest, TheJsonSectionHasAnEntryForEachRowThatWritesJson) {
+    const std::string man = ManPage("9.8.7", "2026-12-13");
+    const size_t start = man.find(".SH JSON OUTPUT\n");
+    ASSERT_NE(start, std::string::npos);
+    const std::string section = man.substr(start, man.find(".SH", start + 1) - start);
+    std::vector<std::string> entries;
+    for (size_t at = section.find(".TP\n\\fB"); at != std::string::npos; at = section.find(".TP\n\\fB", at + 1)) {
+        const size_t name = at + 7;  // after ".TP\n\\fB"
+        entries.push_back(section.substr(name, section.find("\\fR", name) - name));
+    }
+    std::vector<std::string> expected;
+    for (const CommandRow& c : CommandTable()) {
+        if (c.subs.empty() && TakesJson({std::string(c.name)})) {
+            expected.emplace_back(c.name);
+            EXPECT_NE(section.find(std::string(c.json.substr(0, 20))), std::string::npos) << expected.back();
+        }
+        for (const SubRow& sub : c.subs) {
+            if (TakesJson({std::string(c.name), std::string(sub.name)})) {
+                expected.push_back(std::string(c.name) + " " + std::string(sub.name));
+                EXPECT_NE(section.find(std::string(sub.json.substr(0, 20))), std::string::npos) << expected.back();
+            }
+        }
+    }
+    EXPECT_EQ(entries, expected);
+    EXPECT_GE(expected.size(), 7u);
+    // A read-only command's document: show's fields name the inputs and the lighting.
+    EXPECT_NE(section.find("\\fBshow\\fR\n{\"file\""), std::string::npos) << section;
+}
+
 TEST_F(DocsTest, CompletionOffersSubcommandsSettingsOptionsAndValues) {
     const std::vector<std::string> settings = SettingNames();
     struct Case {
@@ -115,6 +146,11 @@ TEST_F(DocsTest, CompletionOffersSubcommandsSettingsOptionsAndValues) {
         {{"update", "check", "--d"}, {"--data-dir", "--device", "--download"}},
         {{"slots", "--"}, {"--data-dir", "--device", "--help", "--lang"}},
         {{"--data-dir", "/tmp", "new", "x", "--"}, {"--data-dir", "--device", "--help", "--lang"}},
+        // Options a command's row takes that its usage names on a later line.
+        {{"apply", "--"}, {"--data-dir", "--device", "--help", "--lang", "--macros"}},
+        {{"macros", "list", "--"}, {"--data-dir", "--device", "--help", "--lang", "--macros"}},
+        {{"update", "check", "--s"}, {"--server"}},
+        {{"update", "check", "--server", ""}, {}},
     };
     for (const Case& c : cases) {
         std::string line;

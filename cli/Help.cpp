@@ -1,6 +1,7 @@
 #include "cli/Help.h"
 
 #include <algorithm>
+#include <sstream>
 #include <vector>
 
 #include "cli/AppCommands.h"
@@ -82,9 +83,9 @@ const char* const kMainFooter =
     "                      while another n640ctl uses the same mouse, then give up (\"busy\")\n"
     "  --macros FILE       the macro library for an explicit PROFILE (default: DATA_DIR/Macro.cfg)\n"
     "  --lang en|sc        language of new labels (English or Simplified Chinese)\n"
-    "  -h, --help          help for any command\n"
-    "  --json              slots, show, info, devices, macros list, sim show and update check write\n"
-    "                      one JSON document instead of text (its fields: man n640ctl)\n"
+    "  -h, --help          help for any command\n";
+
+const char* const kMainAfterJson =
     "  --version           the version of n640ctl\n"
     "\n"
     "the simulated mouse can be made to fail, to try the failure handling:\n";
@@ -99,25 +100,40 @@ const char* const kMainEnd =
     "  2  usage error: an unknown command or option, a missing or wrong operand\n"
     "  3  update check: no usable answer from the update server, so nothing could be checked\n";
 
-// The line that lists the simulated mouse's fault names, wrapped within 96 columns.
-std::string SimFaultHelp() {
+// The words after head, wrapped within 96 columns; continued lines start at the column indent.
+std::string Wrapped(std::string head, size_t indent, const std::vector<std::string>& words) {
     constexpr size_t kWidth = 96;
-    const std::string indent(30, ' ');
     std::string text;
-    std::string line = "  N640_SIM_FAIL=COMMAND       the command fails (";
+    std::string line = std::move(head);
     bool first = true;
-    for (const SimFaultName& f : kSimFaultNames) {
-        const bool last = &f == &kSimFaultNames.back();
-        const std::string item = std::string(f.name) + (last ? ")" : ",");
-        if (!first && line.size() + 1 + item.size() > kWidth) {
+    for (const std::string& word : words) {
+        if (!first && line.size() + 1 + word.size() > kWidth) {
             text += line + "\n";
-            line = indent + item;
+            line = std::string(indent, ' ') + word;
         } else {
-            line += (first ? "" : " ") + item;
+            line += (first ? "" : " ") + word;
         }
         first = false;
     }
     return text + line + "\n";
+}
+
+// The line that lists the simulated mouse's fault names.
+std::string SimFaultHelp() {
+    std::vector<std::string> items;
+    for (const SimFaultName& f : kSimFaultNames) {
+        const bool last = &f == &kSimFaultNames.back();
+        items.push_back(std::string(f.name) + (last ? ")" : ","));
+    }
+    return Wrapped("  N640_SIM_FAIL=COMMAND       the command fails (", 30, items);
+}
+
+// The --json option's lines: the commands whose rows say they can write JSON.
+std::string JsonOptionHelp() {
+    std::vector<std::string> words;
+    std::istringstream text(JsonCommandsText() + " write one JSON document instead of text (its fields: man n640ctl)");
+    for (std::string word; text >> word;) words.push_back(word);
+    return Wrapped("  --json              ", 22, words);
 }
 
 // The help of `macros`, with the event syntax and the 21 game categories.
@@ -158,6 +174,37 @@ std::string MacrosHelp() {
     return text;
 }
 
+// The fields of each JSON document, as the manual page lists them.
+constexpr std::string_view kSlotsJson =
+    "{\"active\": N, \"profiles\": [{\"number\": 1..5, \"file\", \"active\": bool, \"valid\": bool, "
+    "\"macros\": {INPUT: ID}}]}";
+constexpr std::string_view kShowJson =
+    "{\"file\", \"active\": N or null (an explicit PROFILE), \"inputs\": [{\"input\": 1..7 (the number on the "
+    "driver's mouse picture, as the commands take it), \"index\": 0..6, "
+    "\"name\", \"function\", \"label\": the stored label, \"changed\": bool}], \"dpiLevels\": [N], \"reportRate\": "
+    "N or null, \"reportInterval\", "
+    "\"lighting\": {\"mode\", \"modeNumber\", \"colour\", \"brightness\", \"breathingSpeed\", \"cycleSpeed\", "
+    "\"cycleColours\": [3 colours], \"ownColours\": bool}, \"pointer\": {\"speed\", \"enhancedPrecision\": bool, "
+    "\"wheelLines\": N or \"screen\"}}";
+constexpr std::string_view kInfoJson = "{\"firmware\": \"V 0.1.7\", \"version\": 17}";
+constexpr std::string_view kDevicesJson =
+    "{\"ids\": \"VID:PID\", \"interfaces\": [{\"path\", \"vendorFeature\": {\"reportId\", \"bytes\"} or null, "
+    "\"capabilitiesRead\": bool, \"use\": \"used\", \"access denied\", \"cannot be opened\" or null}]}; "
+    "written also when no interface can be used (exit status 1)";
+constexpr std::string_view kMacrosListJson =
+    "{\"macros\": [{\"id\", \"name\", \"category\": 1..21, \"categoryName\"}]}";
+constexpr std::string_view kSimShowJson =
+    "{\"firmware\": N, \"reportInterval\", \"dpiLevels\": [7 values, null for an unused level], "
+    "\"factoryMemory\": bool (nothing was written yet), \"dpiTable\": [16 bytes], \"dpiLevelValue\", \"ledColour\": "
+    "\"#RRGGBB\", \"ledColourValue\": \"0x00BBGGRR\" "
+    "(the raw value), \"lightEffect\": [3 bytes], \"cycleColours\": [3 \"#RRGGBB\"], \"cycleColourValues\": [3 "
+    "\"0x00BBGGRR\"], \"keyMatrix\": [{\"slot\", \"code\", \"text\"}], "
+    "\"macros\": [{\"slot\": 1..7, \"text\"}]}";
+constexpr std::string_view kUpdateCheckJson =
+    "{\"firmware\": \"V 0.1.7\", \"version\": \"17\" or null (no mouse), \"description\": URL, \"newest\", "
+    "\"newer\": bool, \"image\": URL or null, \"sha256\" or null, \"downloaded\": {\"file\", \"bytes\", "
+    "\"sha256\"} or null}; no document when the check could not be made (exit status 3)";
+
 } // namespace
 
 // In the order the main help lists them.
@@ -169,12 +216,12 @@ const std::vector<CommandRow>& CommandTable() {
          "Lists every HID interface with the mouse's ids (" + IdsText(kMouseIds) +
              "), whether it has the vendor\n"
              "feature capability, and which one would be used.\n",
-         1, 1, "takes no operands", CmdDevices, 0, true},
+         1, 1, "takes no operands", CmdDevices, 0, kDevicesJson},
         {"info",
          "  info                        firmware version of the mouse\n",
          std::string("usage: n640ctl info [--device DEVICE]\n"
                      "Reads the firmware version of the mouse.\n"),
-         1, 1, "takes no operands", CmdInfo, 0, true},
+         1, 1, "takes no operands", CmdInfo, 0, kInfoJson},
         {"apply",
          "  apply [PROFILE]             write a profile to the mouse (default: the active profile)\n",
          std::string("usage: n640ctl apply [PROFILE] [--device DEVICE] [--data-dir DIR] [--macros FILE]\n"
@@ -190,7 +237,7 @@ const std::vector<CommandRow>& CommandTable() {
          std::string("usage: n640ctl show [PROFILE] [--lang en|sc]\n"
                      "Shows a profile (default: the active one): inputs, DPI levels, report rate, lighting,\n"
                      "pointer settings.\n"),
-         1, 2, "takes at most one PROFILE", CmdShow, kOptLang, true},
+         1, 2, "takes at most one PROFILE", CmdShow, kOptLang, kShowJson},
         {"new",
          "  new PROFILE [--lang en|sc]  write the factory default profile\n",
          std::string("usage: n640ctl new PROFILE [--lang en|sc]\n"
@@ -219,7 +266,7 @@ const std::vector<CommandRow>& CommandTable() {
         {"slots",
          "  slots                       the five profiles and which one is active\n",
          std::string("usage: n640ctl slots [--data-dir DIR] [--lang en|sc]\nLists the five profiles and the active one.\n"),
-         1, 1, "takes no operands", CmdSlots, kOptLang, true},
+         1, 1, "takes no operands", CmdSlots, kOptLang, kSlotsJson},
         {"select",
          "  select N                    make profile N (1..5) the active one\n",
          std::string("usage: n640ctl select N [--data-dir DIR] [--lang en|sc]\nMakes profile N (1..5) the active one.\n"),
@@ -265,8 +312,8 @@ const std::vector<CommandRow>& CommandTable() {
          1, 1, "takes no operands", CmdWatch},
         {"macros",
          "  macros list|show|new|set|delete|rename …   the macro library (see: n640ctl macros --help)\n",
-         MacrosHelp(), 2, kAnyWords, "needs list, show, new, set, delete or rename", nullptr, kOptMacros | kOptLang, false,
-         {{"list", "[CATEGORY]", CmdMacrosList, true},
+         MacrosHelp(), 2, kAnyWords, "needs list, show, new, set, delete or rename", nullptr, kOptMacros | kOptLang, {},
+         {{"list", "[CATEGORY]", CmdMacrosList, kMacrosListJson},
           {"show", "ID", CmdMacrosShow},
           {"new", "NAME [CATEGORY]", CmdMacrosNew},
           {"set", "ID EVENTS", CmdMacrosSet},
@@ -282,14 +329,14 @@ const std::vector<CommandRow>& CommandTable() {
          "  sim show [STATEFILE] | sim reset [STATEFILE]   the simulated mouse's memory\n",
          std::string("usage: n640ctl sim show [STATEFILE] | sim reset [STATEFILE]\n"
                      "Shows or clears what the simulated mouse holds (default DATA_DIR/SimulatedMouse.bin).\n"),
-         2, 3, "needs show or reset, and at most one STATEFILE", nullptr, 0, false,
-         {{"show", "[STATEFILE]", CmdSimShow, true}, {"reset", "[STATEFILE]", CmdSimReset}}},
+         2, 3, "needs show or reset, and at most one STATEFILE", nullptr, 0, {},
+         {{"show", "[STATEFILE]", CmdSimShow, kSimShowJson}, {"reset", "[STATEFILE]", CmdSimReset}}},
         {"lang",
          "  lang check FILE… | lang get FILE KEY         language files\n",
          std::string("usage: n640ctl lang check FILE... | lang get FILE KEY\n"
                      "check: parse notes, the first error, and missing or empty keys of language files.\n"
                      "get: the text of (config, KEY); KEY is not empty.\n"),
-         3, kAnyWords, "needs check FILE... or get FILE KEY", nullptr, 0, false,
+         3, kAnyWords, "needs check FILE... or get FILE KEY", nullptr, 0, {},
          {{"check", "FILE...", CmdLangCheck}, {"get", "FILE KEY", CmdLangGet}}},
         {"update",
          "  update check [--server URL] [--download FILE]  newer firmware on the update server\n",
@@ -301,8 +348,8 @@ const std::vector<CommandRow>& CommandTable() {
                      "file or absent; a symbolic link is written through. Never flashes.\n"
                      "exit status: 0 checked (and downloaded), 1 the download failed, 2 usage error, 3 could not\n"
                      "check (no answer, an error status, a time-out, an unusable description).\n"),
-         2, 2, "needs check", nullptr, kOptServer | kOptDownload | kOptLang, false,
-         {{"check", "", CmdUpdate, true}}},
+         2, 2, "needs check", nullptr, kOptServer | kOptDownload | kOptLang, {},
+         {{"check", "", CmdUpdate, kUpdateCheckJson}}},
         {"help",
          "  help [COMMAND]              this help, or a command's (as --help)\n",
          std::string("usage: n640ctl help [COMMAND]\n"
@@ -321,18 +368,18 @@ const CommandRow* FindCommand(std::string_view name) {
 bool TakesJson(const std::vector<std::string>& words) {
     const CommandRow* row = words.empty() ? nullptr : FindCommand(words[0]);
     if (row == nullptr) return false;
-    if (row->subs.empty()) return row->json;
+    if (row->subs.empty()) return !row->json.empty();
     const auto sub = std::find_if(row->subs.begin(), row->subs.end(),
                                   [&](const SubRow& r) { return words.size() > 1 && r.name == words[1]; });
-    return sub != row->subs.end() && sub->json;
+    return sub != row->subs.end() && !sub->json.empty();
 }
 
 std::string JsonCommandsText() {
     std::vector<std::string> names;
     for (const CommandRow& c : CommandTable()) {
-        if (c.json) names.emplace_back(c.name);
+        if (!c.json.empty()) names.emplace_back(c.name);
         for (const SubRow& sub : c.subs) {
-            if (sub.json) names.push_back(std::string(c.name) + " " + std::string(sub.name));
+            if (!sub.json.empty()) names.push_back(std::string(c.name) + " " + std::string(sub.name));
         }
     }
     std::string text;
@@ -345,7 +392,7 @@ std::string JsonCommandsText() {
 std::string MainHelp() {
     std::string text = kMainHeader;
     for (const CommandRow& c : CommandTable()) text += c.summary;
-    return text + kMainFooter + SimFaultHelp() + kMainEnd;
+    return text + kMainFooter + JsonOptionHelp() + kMainAfterJson + SimFaultHelp() + kMainEnd;
 }
 
 std::string MoreHelp(const std::string& command) {

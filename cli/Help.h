@@ -14,13 +14,14 @@ namespace n640::cli {
 
 class CSession;
 
-// A sub-command: its word, its operands as the usage line writes them, and whether it only reads
-// and so can write --json; adding a sub-command is adding its row.
+// A sub-command: its word, its operands as the usage line writes them, and, when it only reads and
+// so can write --json, the fields of its JSON document as the manual page lists them; adding a
+// sub-command is adding its row.
 struct SubRow {
     std::string_view name;
     std::string_view operands;
     int (*run)(CSession&);
-    bool json = false;
+    std::string_view json = {};
 };
 
 struct CommandRow {
@@ -32,7 +33,8 @@ struct CommandRow {
     std::string_view wordsError;  // the usage error for another number of words
     int (*run)(CSession&);        // null for a command with sub-commands: its sub-row's runs
     unsigned options = 0;         // the options it takes besides --data-dir and --device (OptionBit)
-    bool json = false;            // a command without sub-commands that can write --json
+    std::string_view json = {};   // a command without sub-commands that can write --json: its
+                                  // document's fields, as the manual page lists them
     std::vector<SubRow> subs = {};  // its sub-commands, the word after its name
 };
 constexpr size_t kAnyWords = static_cast<size_t>(-1);

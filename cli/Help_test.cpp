@@ -86,15 +86,15 @@ TEST(CommandTable, SubRowsAndTheJsonFlagAgreeWithTheHelp) {
             const std::string form = " " + std::string(sub.name) +
                                      (sub.operands.empty() ? "" : " " + std::string(sub.operands));
             EXPECT_NE(usage.find(form), std::string::npos) << form << " in " << usage;
-            EXPECT_EQ(TakesJson({std::string(c.name), std::string(sub.name)}), sub.json) << form;
+            EXPECT_EQ(TakesJson({std::string(c.name), std::string(sub.name)}), !sub.json.empty()) << form;
             const std::string named = std::string(c.name) + " " + std::string(sub.name);
-            EXPECT_EQ(jsonEntry.find(named) != std::string::npos, sub.json) << named;
+            EXPECT_EQ(jsonEntry.find(named) != std::string::npos, !sub.json.empty()) << named;
         }
         if (c.subs.empty()) {
-            EXPECT_EQ(TakesJson({std::string(c.name)}), c.json) << c.name;
+            EXPECT_EQ(TakesJson({std::string(c.name)}), !c.json.empty()) << c.name;
             EXPECT_EQ(jsonEntry.find(" " + std::string(c.name) + ",") != std::string::npos ||
                           jsonEntry.find(" " + std::string(c.name) + " ") != std::string::npos,
-                      c.json)
+                      !c.json.empty())
                 << c.name;
         }
     }

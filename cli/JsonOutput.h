@@ -9,7 +9,7 @@
 
 #include "config/ProfileImage.h"
 #include "device/sim/SimulatedMouse.h"
-#include "config/ProfileEdits.h"
+#include "edits/ProfileEdits.h"
 
 namespace n640::cli {
 

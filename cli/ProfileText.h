@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "config/ProfileImage.h"
+#include "edits/ProfileEdits.h"
 #include "macro/MacroRecord.h"
-#include "config/ProfileEdits.h"
 
 namespace n640::cli {
 

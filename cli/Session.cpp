@@ -715,4 +715,64 @@ bool WriteFile(CSession& s, const fs::path& file, const void* data, size_t size)
     return false;
 }
 
+bool CSession::DataDirExists() const {
+    std::error_code ec;
+    return !dataDir_.empty() && fs::is_directory(dataDir_, ec);
+}
+
+namespace {
+
+// The slot (0..4) of the data directory whose profile file this is, or -1.
+int SlotOfFile(const fs::path& dataDir, const fs::path& file) {
+    std::error_code ec;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (fs::equivalent(CProfileStore::ProfilePathIn(dataDir, slot), file, ec)) return slot;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::optional<ProfileEdit> CSession::OpenProfileEdit(const std::string& operand, int& status) {
+    const auto path = ProfilePath(*this, operand, status);
+    if (!path) return std::nullopt;
+    status = kExitFailure;
+    ProfileEdit edit;
+    edit.file = *path;
+    // The whole read-change-write runs under the data directory's lock.
+    const bool dataDir = DataDirExists();
+    if (dataDir && !LockDataDir()) return std::nullopt;
+    if (!ReadProfileFile(*this, edit.file, *edit.image)) return std::nullopt;
+    *edit.original = *edit.image;
+    // A profile of the data directory keeps its macro assignments in its slot.
+    edit.slot = dataDir ? SlotOfFile(dataDir_, edit.file) : -1;
+    if (edit.slot >= 0) {
+        edit.slotTable = std::make_unique<ConfigInfo>();
+        const fs::path table = CProfileStore::ConfigInfoPathIn(dataDir_);
+        if (CProfileStore::ReadSlotTable(files(), table, *edit.slotTable) == Failure::None) {
+            const auto& ids = edit.slotTable->slots[edit.slot].macroIds;
+            std::copy(std::begin(ids), std::end(ids), edit.assignments.begin());
+        }
+    }
+    edit.originalAssignments = edit.assignments;
+    status = kExitOk;
+    return edit;
+}
+
+bool CSession::CommitProfileEdit(const ProfileEdit& edit) {
+    if (!WriteFile(*this, edit.file, edit.image.get(), sizeof *edit.image)) return false;
+    if (!edit.slotTable || edit.assignments == edit.originalAssignments) return true;
+    ConfigInfo table = *edit.slotTable;
+    std::copy(edit.assignments.begin(), edit.assignments.end(), std::begin(table.slots[edit.slot].macroIds));
+    if (WriteFile(*this, CProfileStore::ConfigInfoPathIn(dataDir_), &table, sizeof table)) return true;
+    // The profile alone would name a macro its slot does not assign: it goes back as it was.
+    if (WriteFileReplacing(files(), edit.file, edit.original.get(), sizeof *edit.original) == Failure::None) {
+        err_ << "the profile " << Quoted(edit.file) << " was put back as it was\n";
+    } else {
+        err_ << "the profile " << Quoted(edit.file) << " could not be put back as it was: it names macros its slot "
+             << "does not assign\n";
+    }
+    return false;
+}
+
 } // namespace n640::cli

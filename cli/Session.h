@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "cli/Args.h"
+#include "config/ProfileSlot.h"
 #include "config/ProfileStore.h"
 #include "device/HidPort.h"
 #include "device/ApplyWorker.h"
 #include "device/USBDriver.h"
 #include "device/sim/SimulatedMouse.h"
+#include "edits/ProfileEdits.h"
 #include "i18n/LanguageTable.h"
 #include "macro/MacroLibrary.h"
 #include "platform/Clock.h"
@@ -44,6 +46,19 @@ private:
     bool muted_ = false;
 };
 
+// A profile file as `set` changes it: read with the macro assignments its slot of the data
+// directory keeps (none for a file outside it), changed in memory, written back by
+// CSession::CommitProfileEdit.
+struct ProfileEdit {
+    std::filesystem::path file;
+    std::unique_ptr<ProfileImage> image = std::make_unique<ProfileImage>();
+    MacroAssignments assignments{};
+    int slot = -1;                          // 0..4 for a profile of the data directory
+    std::unique_ptr<ConfigInfo> slotTable;  // the slot table the assignments came from
+    std::unique_ptr<ProfileImage> original = std::make_unique<ProfileImage>();  // as it was read
+    MacroAssignments originalAssignments{};
+};
+
 class CSession {
 public:
     // Every fixed wait goes through clock (a test or a fuzz run passes one that does not sleep).
@@ -60,6 +75,8 @@ public:
     // The folder with the default data files and the language files.
     std::optional<std::filesystem::path> InstallDir() const;
     std::filesystem::path DataDir() const { return dataDir_; }
+    // Whether the data directory is there (its files are then changed only under its lock).
+    bool DataDirExists() const;
     // Makes the data directory ready: creates it with the default files when it does not exist
     // yet or is an empty folder (whole or not at all), and puts back any default file it lacks
     // (saying which). False, after a message, when that is impossible or a file could not be copied.
@@ -81,6 +98,15 @@ public:
     bool SaveActiveProfile();
     // The macro library: --macros FILE when given, else the data directory's Macro.cfg.
     CMacroLibrary* Library();
+
+    // The profile PROFILE names (a file, or 1..5), read for a change with its slot's macro
+    // assignments; from here to the end of the command no other n640ctl changes the data
+    // directory. nullopt after a message, with status kExitUsage or kExitFailure.
+    std::optional<ProfileEdit> OpenProfileEdit(const std::string& operand, int& status);
+    // Writes the changed profile and, when its macro assignments changed, its slot's line of
+    // ConfigInfo.cfg. Both or neither: when the slot table cannot be written, the profile file is
+    // put back as it was read. False after a message.
+    bool CommitProfileEdit(const ProfileEdit& edit);
 
     TextLookup Language();
 

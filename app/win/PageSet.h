@@ -13,7 +13,7 @@
 #include "macro/win/DlgMacro.h"
 #include "stats/win/DlgSts.h"
 #include "ui/pages/win/DlgMainSet.h"
-#include "update/win/DlgSupport.h"
+#include "support/win/DlgSupport.h"
 
 namespace n640::win {
 

@@ -23,7 +23,10 @@ set(plants
   "device/PlatformHid.h|app/MousePresence.h|device/PlatformHid.h (n640_device) includes app/MousePresence.h: app/ is no dependency of n640_device"
   "config/ProfileStore_test.cpp|cli/Args.h|config/ProfileStore_test.cpp (config_tests) includes cli/Args.h: cli/ is no dependency of config_tests"
   "config/ProfileStore_fuzz.cpp|device/USBDriver.h|config/ProfileStore_fuzz.cpp (fuzz_profile_store) includes device/USBDriver.h: device/ is no dependency of fuzz_profile_store"
-  "platform/Failure.h|i18n/XmlDocument.h|platform/Failure.h (n640_platform) includes i18n/XmlDocument.h: i18n/ is no dependency of n640_platform")
+  "platform/Failure.h|i18n/XmlDocument.h|platform/Failure.h (n640_platform) includes i18n/XmlDocument.h: i18n/ is no dependency of n640_platform"
+  "config/ProfileStore.cpp|edits/ProfileEdits.h|config/ProfileStore.cpp (n640_config) includes edits/ProfileEdits.h: edits/ is no dependency of n640_config"
+  "update/UpdateCheck.h|ui/controls/PageTable.h|update/UpdateCheck.h (n640_update) includes ui/controls/PageTable.h: ui/controls/ is no dependency of n640_update"
+  "cli/Suggest.cpp|support/SupportPage.h|cli/Suggest.cpp (n640_cli) includes support/SupportPage.h: support/ is no dependency of n640_cli")
 foreach(p ${plants})
   string(REPLACE "|" ";" fields "${p}")
   list(GET fields 0 file)

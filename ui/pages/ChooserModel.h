@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "edits/ProfileEdits.h"
 #include "functions/HookState.h"
 #include "macro/MacroLibrary.h"
-#include "config/ProfileEdits.h"
 
 namespace n640 {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "config/ProfileImage.h"
-#include "config/ProfileEdits.h"
+#include "edits/ProfileEdits.h"
 #include "ui/controls/Geometry.h"
 
 namespace n640 {

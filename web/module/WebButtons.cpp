@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "config/ProfileEdits.h"
+#include "edits/ProfileEdits.h"
 #include "functions/FunctionModel.h"
 #include "functions/HookState.h"
-#include "functions/KeyNames.h"
 #include "functions/KeyboardLayout.h"
+#include "functions/KeyNames.h"
 #include "i18n/LanguageTable.h"
 #include "i18n/UiLanguage.h"
 #include "macro/MacroLibrary.h"

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "config/ProfileEdits.h"
 #include "config/ProfileStore.h"
 #include "device/ApplyWorker.h"
 #include "device/HidDescriptor.h"
 #include "device/HidWrappers.h"
 #include "device/MemoryText.h"
-#include "device/USBDriver.h"
 #include "device/sim/SimulatedMouse.h"
+#include "device/USBDriver.h"
+#include "edits/ProfileEdits.h"
 #include "functions/HookState.h"
 #include "i18n/LanguageTable.h"
 #include "i18n/UiLanguage.h"

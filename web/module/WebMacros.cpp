@@ -3,7 +3,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include "config/ProfileEdits.h"
+#include "edits/ProfileEdits.h"
 #include "i18n/UiLanguage.h"
 #include "platform/Text.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "config/ProfileEdits.h"
 #include "config/ProfileStore.h"
+#include "edits/ProfileEdits.h"
 #include "functions/HookState.h"
 #include "macro/MacroLibrary.h"
 #include "macro/MacroPageModel.h"

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "config/ProfileImage.h"
+#include "edits/ProfileEdits.h"
 #include "ui/controls/win/IrrButton.h"
 #include "ui/controls/win/Page.h"
-#include "config/ProfileEdits.h"
 #include "ui/pages/MainSetModel.h"
 
 namespace n640 {

@@ -1,4 +1,4 @@
-#include "config/ProfileEdits.h"
+#include "edits/ProfileEdits.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "update/SupportPage.h"
+#include "support/SupportPage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "update/win/DlgSupport.h"
+#include "support/win/DlgSupport.h"
 
 #include "platform/OwnLibrary.h"
 
@@ -11,7 +11,7 @@
 #include "config/ProfileStore.h"
 #include "platform/OwnLibrary.h"
 #include "i18n/UiLanguage.h"
-#include "update/SupportPage.h"
+#include "support/SupportPage.h"
 #include "update/UpdateRules.h"
 
 namespace n640::win {
