@@ -572,6 +572,7 @@ TEST_F(CliTest, SetWritesTheProfileAndItsSlotTableBothOrNeither) {
     const std::string config = ReadAll(locked / "ConfigInfo.cfg");
     if (!MakeReadOnly(locked, true)) GTEST_SKIP() << "no way to make a folder read-only for this user here";
     const Result set = Ctl("set 1 button middle macro:" + id);
+    const std::string afterSet = ReadAll(profileDir / "Profile1.cfg");
     const Result rate = Ctl("set 1 rate 125");  // no macro assignment changes: the profile alone
     const std::string rateProfile = ReadAll(profileDir / "Profile1.cfg");
     MakeReadOnly(locked, false);
@@ -579,6 +580,7 @@ TEST_F(CliTest, SetWritesTheProfileAndItsSlotTableBothOrNeither) {
     EXPECT_NE(set.err.find("cannot write"), std::string::npos) << set.err;
     EXPECT_NE(set.err.find("Profile1.cfg\" was put back as it was"), std::string::npos) << set.err;
     EXPECT_EQ(set.out, "");
+    EXPECT_EQ(afterSet, before);
     EXPECT_EQ(ReadAll(locked / "ConfigInfo.cfg"), config);
     EXPECT_EQ(rate.status, 0) << rate.err;
     EXPECT_NE(rateProfile, before);
