@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "cli/Commands.h"
@@ -119,6 +122,43 @@ TEST_F(DocsTest, TheJsonSectionHasAnEntryForEachRowThatWritesJson) {
     EXPECT_GE(expected.size(), 7u);
     // A read-only command's document: show's fields name the inputs and the lighting.
     EXPECT_NE(section.find("\\fBshow\\fR\n{\"file\""), std::string::npos) << section;
+}
+
+// docs/n640ctl.md is written by hand: its JSON table names the commands whose rows write --json,
+// no others, and only fields those rows' documents have.
+TEST_F(DocsTest, TheGuidesJsonTableFollowsTheRows) {
+    const char* source = std::getenv("N640_SOURCE_DIR");
+    if (source == nullptr) GTEST_SKIP() << "N640_SOURCE_DIR is not set (run through ctest)";
+    std::ifstream guide(fs::path(source) / "docs" / "n640ctl.md");
+    ASSERT_TRUE(guide) << source;
+    std::map<std::string, std::string_view> rows;
+    for (const CommandRow& c : CommandTable()) {
+        if (!c.json.empty()) rows[std::string(c.name)] = c.json;
+        for (const SubRow& sub : c.subs) {
+            if (!sub.json.empty()) rows[std::string(c.name) + " " + std::string(sub.name)] = sub.json;
+        }
+    }
+    std::vector<std::string> listed;
+    for (std::string line; std::getline(guide, line);) {
+        if (line.rfind("| `", 0) != 0) continue;
+        const std::string command = line.substr(3, line.find('`', 3) - 3);
+        listed.push_back(command);
+        const auto row = rows.find(command);
+        if (row == rows.end()) continue;
+        // Every `field` of the line is a field of the row's document.
+        const std::string fields = line.substr(line.find('|', 2));
+        for (size_t at = fields.find('`'); at != std::string::npos; at = fields.find('`', at + 1)) {
+            const size_t end = fields.find('`', at + 1);
+            const std::string word = fields.substr(at + 1, end - at - 1);
+            at = end;
+            if (std::all_of(word.begin(), word.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); })) {
+                EXPECT_NE(row->second.find("\"" + word + "\""), std::string_view::npos) << command << ": " << word;
+            }
+        }
+    }
+    std::vector<std::string> expected;
+    for (const auto& [name, fields] : rows) expected.push_back(name);
+    EXPECT_EQ(Sorted(listed), expected);
 }
 
 TEST_F(DocsTest, CompletionOffersSubcommandsSettingsOptionsAndValues) {
