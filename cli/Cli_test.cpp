@@ -592,6 +592,29 @@ TEST_F(CliTest, SetWritesTheProfileAndItsSlotTableBothOrNeither) {
     EXPECT_NE(Ctl("show 1").out.find("macro"), std::string::npos);
 }
 
+TEST_F(CliTest, AnUnreadableSlotTableIsNeverWrittenOver) {
+    ASSERT_EQ(Ctl("slots").status, 0);
+    const Result made = Ctl("macros new Reload");
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string id = made.out.substr(std::string("new macro ").size(), 10);
+    const fs::path profileDir = data_ / "Profile";
+    // Something under the slot table's name that cannot be read as a file.
+    fs::remove(profileDir / "ConfigInfo.cfg");
+    fs::create_directories(profileDir / "ConfigInfo.cfg" / "kept");
+    const std::string before = ReadAll(profileDir / "Profile1.cfg");
+
+    const Result set = Ctl("set 1 button middle macro:" + id);
+    EXPECT_EQ(set.status, 1) << set.out;
+    EXPECT_NE(set.err.find("cannot read"), std::string::npos) << set.err;
+    EXPECT_NE(set.err.find("nothing was changed"), std::string::npos) << set.err;
+    EXPECT_TRUE(ReadAll(profileDir / "Profile1.cfg") == before) << "the profile was written";
+    EXPECT_TRUE(fs::is_directory(profileDir / "ConfigInfo.cfg" / "kept"));
+
+    // A change that assigns no macro needs no slot table.
+    EXPECT_EQ(Ctl("set 1 rate 125").status, 0);
+    EXPECT_TRUE(ReadAll(profileDir / "Profile1.cfg") != before) << "the rate was not written";
+}
+
 // A library with one macro of the user's own category: press A, 50 ms, release A.
 void WriteLibraryWithOneMacro(const fs::path& file, uint32_t id, const std::u16string& name = u"Reload") {
     std::vector<n640::MacroRecord> records(n640::kMacroLibrarySize);

@@ -749,9 +749,12 @@ std::optional<ProfileEdit> CSession::OpenProfileEdit(const std::string& operand,
     if (edit.slot >= 0) {
         edit.slotTable = std::make_unique<ConfigInfo>();
         const fs::path table = CProfileStore::ConfigInfoPathIn(dataDir_);
-        if (CProfileStore::ReadSlotTable(files(), table, *edit.slotTable) == Failure::None) {
+        const Failure read = CProfileStore::ReadSlotTable(files(), table, *edit.slotTable);
+        if (read == Failure::None) {
             const auto& ids = edit.slotTable->slots[edit.slot].macroIds;
             std::copy(std::begin(ids), std::end(ids), edit.assignments.begin());
+        } else if (read != Failure::NotFound) {
+            edit.slotTableUnread = read == Failure::AccessDenied ? "access denied" : files().LastError().message;
         }
     }
     edit.originalAssignments = edit.assignments;
@@ -760,8 +763,15 @@ std::optional<ProfileEdit> CSession::OpenProfileEdit(const std::string& operand,
 }
 
 bool CSession::CommitProfileEdit(const ProfileEdit& edit) {
+    const bool assignmentsChange = edit.slotTable && edit.assignments != edit.originalAssignments;
+    if (assignmentsChange && !edit.slotTableUnread.empty()) {
+        // Writing a table that was never read would wipe every other slot's assignments.
+        err_ << "cannot read " << Quoted(CProfileStore::ConfigInfoPathIn(dataDir_)) << ": " << edit.slotTableUnread
+             << "; nothing was changed\n";
+        return false;
+    }
     if (!WriteFile(*this, edit.file, edit.image.get(), sizeof *edit.image)) return false;
-    if (!edit.slotTable || edit.assignments == edit.originalAssignments) return true;
+    if (!assignmentsChange) return true;
     ConfigInfo table = *edit.slotTable;
     std::copy(edit.assignments.begin(), edit.assignments.end(), std::begin(table.slots[edit.slot].macroIds));
     if (WriteFile(*this, CProfileStore::ConfigInfoPathIn(dataDir_), &table, sizeof table)) return true;

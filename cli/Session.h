@@ -55,6 +55,7 @@ struct ProfileEdit {
     MacroAssignments assignments{};
     int slot = -1;                          // 0..4 for a profile of the data directory
     std::unique_ptr<ConfigInfo> slotTable;  // the slot table the assignments came from
+    std::string slotTableUnread;            // why an existing slot table could not be read, if so
     std::unique_ptr<ProfileImage> original = std::make_unique<ProfileImage>();  // as it was read
     MacroAssignments originalAssignments{};
 };
