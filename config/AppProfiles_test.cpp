@@ -282,10 +282,14 @@ TEST(AppProfilesForeground, ReadsOnlyOtherProcessesWindows) {
 TEST(AppProfilesFile, LoadAndSave) {
     testing::CMemoryFiles files;
     CAppProfiles p;
-    EXPECT_EQ(CAppProfiles::Load(files, "AppProfiles.ini", p), CAppProfiles::LoadResult::Missing);
+    CAppProfiles::Loaded loaded = CAppProfiles::Load(files, "AppProfiles.ini", p);
+    EXPECT_EQ(loaded.error.kind, Failure::NotFound);
+    EXPECT_TRUE(loaded.Usable());  // no file: no rules
     // A file larger than the limit is not read in part: saving part of it would lose the rest.
     files.files["AppProfiles.ini"] = "program a = 1\n" + std::string(kAppProfilesMaxBytes, '#');
-    EXPECT_EQ(CAppProfiles::Load(files, "AppProfiles.ini", p), CAppProfiles::LoadResult::TooLarge);
+    loaded = CAppProfiles::Load(files, "AppProfiles.ini", p);
+    EXPECT_FALSE(loaded.Usable());
+    EXPECT_GT(loaded.size, kAppProfilesMaxBytes);
     EXPECT_TRUE(p.Rules().empty());
 
     testing::CTempDir dir;
@@ -293,7 +297,7 @@ TEST(AppProfilesFile, LoadAndSave) {
     ASSERT_TRUE(p.Link(AppRuleKind::Title, u"Ünïcödé *", 2));
     ASSERT_EQ(p.Save(CSystemFiles::Instance(), file), Failure::None);
     CAppProfiles back;
-    ASSERT_EQ(CAppProfiles::Load(CSystemFiles::Instance(), file, back), CAppProfiles::LoadResult::Ok);
+    ASSERT_EQ(CAppProfiles::Load(CSystemFiles::Instance(), file, back).error.kind, Failure::None);
     EXPECT_EQ(back.Text(), "title Ünïcödé * = 2\n");
     EXPECT_FALSE(std::filesystem::exists(TemporaryFileFor(file)));
 }
