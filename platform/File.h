@@ -57,8 +57,8 @@ public:
     virtual Failure CopyNew(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
     // Creates file anew for writing in pieces: an old file or link of that name is removed first and
     // the new one is created exclusively, so a link planted under the name is never written
-    // through. This default keeps the pieces and writes them with
-    // WriteFlushed when the writer finishes.
+    // through. This default keeps the pieces and writes them with WriteFlushed when the writer
+    // finishes.
     virtual FreshFile CreateFresh(const std::filesystem::path& file);
     // The file a write of path really changes: a symbolic link is followed to its target.
     virtual std::filesystem::path WriteTarget(const std::filesystem::path& path) { return path; }
