@@ -66,16 +66,14 @@ void ReportBadLines(CSession& s, const fs::path& file, const CAppProfiles& rules
 // only for a change that shrinks the file.
 bool LoadRules(CSession& s, CAppProfiles& rules, size_t maxBytes = kAppProfilesMaxBytes) {
     const fs::path file = CAppProfiles::PathIn(s.DataDir());
-    switch (CAppProfiles::Load(s.files(), file, rules, maxBytes)) {
-    case CAppProfiles::LoadResult::Ok:
-    case CAppProfiles::LoadResult::Missing: return true;
-    case CAppProfiles::LoadResult::TooLarge:
+    const CAppProfiles::Loaded loaded = CAppProfiles::Load(s.files(), file, rules, maxBytes);
+    if (loaded.Usable()) return true;
+    if (loaded.size > maxBytes) {
         s.err() << "cannot read " << Quoted(file) << ": larger than " << maxBytes / 1024
                 << " KiB; n640ctl unlink still removes rules from it, or shorten it in a text editor\n";
-        return false;
-    case CAppProfiles::LoadResult::Failed: break;
+    } else {
+        s.err() << "cannot read " << Quoted(file) << ": " << loaded.error.message << "\n";
     }
-    s.err() << "cannot read " << Quoted(file) << ": " << s.files().LastError().message << "\n";
     return false;
 }
 

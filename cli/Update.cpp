@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "cli/Args.h"
 #include "cli/Help.h"
@@ -19,6 +20,7 @@
 #include "cli/Session.h"
 #include "cli/TerminalText.h"
 #include "i18n/XmlDocument.h"
+#include "platform/File.h"
 #include "platform/Text.h"
 #include "update/Sha256.h"
 #include "update/UpdateRules.h"
@@ -103,31 +105,38 @@ private:
     sigset_t old_;
 };
 
-// A file created under a unique name in the target's folder, written while the image arrives and
-// renamed onto the target at the end. It is removed when anything fails, and when SIGINT, SIGTERM
-// or SIGHUP ends the tool meanwhile.
-class CStagingFile {
+// PortError from an errno value of a call made here.
+PortError ErrnoError(int error) {
+    const Failure kind = error == ENOENT || error == ENOTDIR                  ? Failure::NotFound
+                         : error == EACCES || error == EPERM || error == EROFS ? Failure::AccessDenied
+                                                                                : Failure::Other;
+    return {kind, std::strerror(error)};
+}
+
+PortError Refused(std::string words) { return {Failure::Other, std::move(words)}; }
+
+// The image's replacing write through the file port (its temporary file beside the target, put in
+// place at the end), which SIGINT, SIGTERM or SIGHUP ending the tool meanwhile also removes.
+class CStagedImage {
 public:
-    CStagingFile() = default;
-    ~CStagingFile() {
-        Drop();
+    CStagedImage(IFiles& files, const fs::path& target) : files_(files), write_(std::in_place, files, target) {}
+    ~CStagedImage() {
+        {
+            CSignalsBlocked blocked;
+            write_.reset();
+            gStagingSet = 0;
+        }
         for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
             if (installed_[i]) ::sigaction(kEndingSignals[i], &previous_[i], nullptr);
         }
     }
-    CStagingFile(const CStagingFile&) = delete;
-    CStagingFile& operator=(const CStagingFile&) = delete;
+    CStagedImage(const CStagedImage&) = delete;
+    CStagedImage& operator=(const CStagedImage&) = delete;
 
-    // Creates the file exclusively beside target (mode 0600 until it is put in place).
-    bool Create(const fs::path& target, std::string& error) {
-        std::string hidden = ".";
-        hidden += target.filename().string();
-        hidden += ".n640-XXXXXX";
-        std::string name = (target.parent_path() / hidden).string();
-        if (name.size() >= sizeof gStaging) {
-            error = "the path is too long";
-            return false;
-        }
+    // Creates the temporary file beside the target.
+    PortError Open() {
+        const std::string name = write_->Temporary().string();
+        if (name.size() >= sizeof gStaging) return Refused("the path is too long");
         struct sigaction action {};
         action.sa_handler = RemoveStagingAndEnd;
         action.sa_flags = SA_RESETHAND;
@@ -141,172 +150,118 @@ public:
             installed_[i] = previous_[i].sa_handler != SIG_IGN;
             if (installed_[i]) ::sigaction(kEndingSignals[i], &action, nullptr);
         }
-        fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd_ < 0) {
-            const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-            error = "cannot create a file in " + ShownPath(dir) + ": " + std::strerror(errno);
-            return false;
+        if (write_->Open() != Failure::None) {
+            const fs::path dir = write_->Target().parent_path().empty() ? fs::path(".") : write_->Target().parent_path();
+            return Said("cannot create a file in " + ShownPath(dir));
         }
         std::memcpy(gStaging, name.c_str(), name.size() + 1);
         gStagingSet = 1;
-        path_ = name;
-        return true;
+        return {};
     }
 
-    bool Write(std::string_view bytes, std::string& error) {
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                error = "cannot write " + ShownPath(path_) + ": " + std::strerror(errno);
-                return false;
-            }
-            bytes.remove_prefix(static_cast<size_t>(n));
-        }
-        return true;
+    PortError Write(std::string_view bytes) {
+        if (write_->Write(bytes.data(), bytes.size()) != Failure::None) return Said("cannot write " + ShownPath(write_->Temporary()));
+        return {};
     }
 
-    // Flushes the file with the given mode and renames it onto target, which must still be absent
-    // or a regular file.
-    bool PutInPlace(const fs::path& target, mode_t mode, std::string& error) {
-        if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) {
-            error = "cannot write " + ShownPath(path_) + ": " + std::strerror(errno);
-            return false;
-        }
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) {
-            error = "cannot write " + ShownPath(path_) + ": " + std::strerror(errno);
-            return false;
-        }
+    // Flushes the file and puts it in the place of the target, which must still be absent or a
+    // regular file. The target keeps its mode; a new one has the user's default.
+    PortError PutInPlace() {
+        if (write_->Finish() != Failure::None) return Said("cannot write " + ShownPath(write_->Temporary()));
+        const fs::path& target = write_->Target();
         struct stat st;
         if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-            error = ShownPath(target) + " is no longer a regular file";
-            return false;
+            return Refused(ShownPath(target) + " is no longer a regular file");
         }
         CSignalsBlocked blocked;
-        if (::rename(path_.c_str(), target.c_str()) != 0) {
-            error = "cannot replace " + ShownPath(target) + ": " + std::strerror(errno);
-            return false;
-        }
+        if (write_->PutInPlace() != Failure::None) return Said("cannot replace " + ShownPath(target));
         gStagingSet = 0;
-        path_.clear();
-        const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-        const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            ::fsync(dirFd);
-            ::close(dirFd);
-        }
-        return true;
+        return {};
     }
 
 private:
-    void Drop() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-        CSignalsBlocked blocked;
-        if (!path_.empty()) ::unlink(path_.c_str());
-        path_.clear();
-        gStagingSet = 0;
+    // The port's reason after what failed.
+    PortError Said(const std::string& what) const {
+        const PortError port = files_.LastError();
+        return {port.kind == Failure::None ? Failure::Other : port.kind, what + ": " + port.message};
     }
 
-    int fd_ = -1;
-    fs::path path_;
+    IFiles& files_;
+    std::optional<CReplacingWriter> write_;
     struct sigaction previous_[std::size(kEndingSignals)] {};
     bool installed_[std::size(kEndingSignals)] = {};
 };
 
 // ---- the download target ----------------------------------------------------------------------
 
+// The file --download names, with its symbolic links followed; refused (with the reason) unless it
+// is absent in an existing folder or a regular file this user may write.
 struct DownloadTarget {
-    fs::path file;                 // the given path with its symbolic links followed
-    std::optional<mode_t> mode;    // of the file it replaces
+    fs::path file;
+    PortError refused;
 };
 
-// The file --download names: absent (in an existing folder) or a regular file this user may
-// write. A symbolic link is written through. Nothing, with the reason, for anything else.
-std::optional<DownloadTarget> ResolveTarget(CSession& s, const std::string& given, std::string& reason) {
-    if (!given.empty() && given.back() == '/') {
-        reason = "the name ends in '/', a folder";
-        return std::nullopt;
-    }
+DownloadTarget ResolveTarget(CSession& s, const std::string& given) {
+    if (!given.empty() && given.back() == '/') return {given, Refused("the name ends in '/', a folder")};
     DownloadTarget t;
     t.file = s.files().WriteTarget(given);
     struct stat st;
     if (::lstat(t.file.c_str(), &st) != 0) {
-        if (errno != ENOENT) {
-            reason = std::strerror(errno);
-            return std::nullopt;
-        }
+        if (errno != ENOENT) return {t.file, ErrnoError(errno)};
         const fs::path dir = t.file.parent_path().empty() ? fs::path(".") : t.file.parent_path();
         struct stat dirSt;
         if (::stat(dir.c_str(), &dirSt) != 0 || !S_ISDIR(dirSt.st_mode)) {
-            reason = "its folder " + ShownPath(dir) + " does not exist";
-            return std::nullopt;
+            return {t.file, {Failure::NotFound, "its folder " + ShownPath(dir) + " does not exist"}};
         }
         return t;
     }
-    if (S_ISLNK(st.st_mode)) {
-        reason = std::strerror(ELOOP);
-        return std::nullopt;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        reason = "it is a folder";
-        return std::nullopt;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        reason = "it is not a regular file";
-        return std::nullopt;
-    }
-    if (::access(t.file.c_str(), W_OK) != 0) {
-        reason = std::strerror(errno);
-        return std::nullopt;
-    }
-    t.mode = st.st_mode & 07777;
+    if (S_ISLNK(st.st_mode)) return {t.file, ErrnoError(ELOOP)};
+    if (S_ISDIR(st.st_mode)) return {t.file, Refused("it is a folder")};
+    if (!S_ISREG(st.st_mode)) return {t.file, Refused("it is not a regular file")};
+    if (::access(t.file.c_str(), W_OK) != 0) return {t.file, ErrnoError(errno)};
     return t;
 }
 
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
+// A downloaded image: its size and digest, or why there is none.
+struct DownloadedImage {
+    uint64_t size = 0;
+    Sha256Digest digest{};
+    PortError error;
+};
 
 // Fetches the image into a staging file beside the target, checks it and puts it in place.
-bool DownloadImage(const DownloadTarget& target, const UpdateDescription& found, std::string& reason,
-                   uint64_t& size, Sha256Digest& digest) {
+DownloadedImage DownloadImage(IFiles& files, const fs::path& target, const UpdateDescription& found) {
+    DownloadedImage image;
     std::optional<Sha256Digest> expected;
     if (!IsBlank(found.sha256)) {
         expected = ParseSha256(found.sha256);
         if (!expected) {
-            reason = "the description's sha256 is not 64 hexadecimal digits";
-            return false;
+            image.error = Refused("the description's sha256 is not 64 hexadecimal digits");
+            return image;
         }
     }
-    CStagingFile staging;
-    if (!staging.Create(target.file, reason)) return false;
+    CStagedImage staging(files, target);
+    if ((image.error = staging.Open()).kind != Failure::None) return image;
     CSha256 sha;
-    size = 0;
-    const FetchSink sink = [&](std::string_view piece, std::string& error) {
+    const FetchSink sink = [&](std::string_view piece) {
         sha.Update(piece.data(), piece.size());
-        size += piece.size();
-        return staging.Write(piece, error);
+        image.size += piece.size();
+        return staging.Write(piece);
     };
-    if (!CurlFetch(Utf16ToUtf8(found.newfile), kImageLimits, sink, nullptr, reason)) return false;
-    if (size == 0) {
-        reason = "the server sent an empty image";
-        return false;
+    if ((image.error = CurlFetch(Utf16ToUtf8(found.newfile), kImageLimits, sink, nullptr)).kind != Failure::None) {
+        return image;
     }
-    digest = sha.Final();
-    if (expected && *expected != digest) {
-        reason = "the image does not match its sha256 (it has " + Sha256Hex(digest) + ")";
-        return false;
+    if (image.size == 0) {
+        image.error = {Failure::Network, "the server sent an empty image"};
+        return image;
     }
-    // A file that appeared meanwhile gives its mode as well.
-    struct stat st;
-    const mode_t mode = target.mode ? *target.mode
-                        : ::stat(target.file.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
-    return staging.PutInPlace(target.file, mode, reason);
+    image.digest = sha.Final();
+    if (expected && *expected != image.digest) {
+        image.error = {Failure::Network, "the image does not match its sha256 (it has " + Sha256Hex(image.digest) + ")"};
+        return image;
+    }
+    image.error = staging.PutInPlace();
+    return image;
 }
 
 } // namespace
@@ -376,10 +331,10 @@ int CmdUpdate(CSession& s) {
     // A target the image could not be written to is refused before the server is asked.
     std::optional<DownloadTarget> target;
     if (a.download) {
-        std::string reason;
-        target = ResolveTarget(s, *a.download, reason);
-        if (!target) {
-            s.err() << "n640ctl update: cannot download to " << ShownPath(*a.download) << ": " << reason << "\n";
+        target = ResolveTarget(s, *a.download);
+        if (target->refused.kind != Failure::None) {
+            s.err() << "n640ctl update: cannot download to " << ShownPath(*a.download) << ": " << target->refused.message
+                    << "\n";
             return kExitFailure;
         }
     }
@@ -407,15 +362,17 @@ int CmdUpdate(CSession& s) {
     // The description stays in memory: nothing of it touches the disk.
     std::string bytes;
     std::string reason;
-    const FetchSink keep = [&](std::string_view piece, std::string&) {
+    const FetchSink keep = [&](std::string_view piece) {
         bytes.append(piece);
-        return true;
+        return PortError{};
     };
     bool fetched = false;
     if (!IsDownloadAddress(address)) {
         reason = "the server address is not an http:// or https:// address";
     } else {
-        fetched = CurlFetch(Utf16ToUtf8(address), kDescriptionLimits, keep, nullptr, reason);
+        const PortError fetch = CurlFetch(Utf16ToUtf8(address), kDescriptionLimits, keep, nullptr);
+        fetched = fetch.kind == Failure::None;
+        reason = fetch.message;
     }
     CXmlDocument doc;
     UpdateDescription found;
@@ -452,17 +409,16 @@ int CmdUpdate(CSession& s) {
         return kExitOk;
     }
 
-    uint64_t size = 0;
-    Sha256Digest digest{};
     if (!IsDownloadAddress(found.newfile)) {
         reason = "refused image address: only http:// and https:// addresses are fetched";
-    } else if (!DownloadImage(*target, found, reason, size, digest)) {
-        reason = "download: " + reason;
+    } else if (const DownloadedImage image = DownloadImage(s.files(), target->file, found);
+               image.error.kind != Failure::None) {
+        reason = "download: " + image.error.message;
     } else {
-        out << "downloaded " << ShownPath(target->file) << " (" << size << " bytes, sha256 " << Sha256Hex(digest)
-            << ")\n";
+        out << "downloaded " << ShownPath(target->file) << " (" << image.size << " bytes, sha256 "
+            << Sha256Hex(image.digest) << ")\n";
         if (a.json) {
-            json.downloaded = UpdateJson::Download{target->file.string(), size, Sha256Hex(digest)};
+            json.downloaded = UpdateJson::Download{target->file.string(), image.size, Sha256Hex(image.digest)};
             WriteUpdateJson(s.out(), json);
         }
         return kExitOk;

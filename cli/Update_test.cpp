@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -423,7 +424,9 @@ TEST_F(UpdateCliTest, TemporaryFilesAreNeitherPredictableNorInTmpdir) {
     // Links planted under the names of the process that will run the tool.
     WriteText(dir_ / "victim1", "precious");
     WriteText(dir_ / "victim2", "precious");
-    const fs::path tmp = dir_ / "tmp", victim1 = dir_ / "victim1", victim2 = dir_ / "victim2";
+    WriteText(dir_ / "victim3", "precious");
+    const fs::path tmp = dir_ / "tmp", victim1 = dir_ / "victim1", victim2 = dir_ / "victim2",
+                   victim3 = dir_ / "victim3";
     const fs::path target = dl_ / "planted.bin";
     Options o;
     o.env.push_back("TMPDIR=" + tmp.string());
@@ -432,12 +435,16 @@ TEST_F(UpdateCliTest, TemporaryFilesAreNeitherPredictableNorInTmpdir) {
         const std::string description = (tmp / ("n640ctl-update-" + pid + ".xml")).string();
         ::symlink(victim1.c_str(), (description + ".n640-new-" + pid).c_str());
         ::symlink(victim2.c_str(), (target.string() + ".download.n640-new-" + pid).c_str());
+        // The name the file port's replacing write uses: the link is removed, never followed.
+        ::symlink(victim3.c_str(), (target.string() + ".n640-new-" + pid).c_str());
     };
     const Result r = Download(target, o);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadText(target), image);
     EXPECT_EQ(ReadText(victim1), "precious");
     EXPECT_EQ(ReadText(victim2), "precious");
+    EXPECT_EQ(ReadText(victim3), "precious");
+    for (const std::string& name : Entries(dl_)) EXPECT_NE(name.rfind("planted.bin.n640-new-", 0), 0u) << name;
 }
 
 // Each failure names its own cause; a path is used as given.
@@ -471,6 +478,34 @@ TEST_F(UpdateCliTest, FailuresGiveTheirRealReason) {
     }
     EXPECT_EQ(ReadText(dl_ / "same.bin"), image);
     EXPECT_EQ(Entries(dl_), (std::set<std::string>{"a", "a\\b.bin", "same.bin"}));
+}
+
+// A write that fails on the way (the disk fills up: here the file size limit of the process) or a
+// folder where no file can be created: the old file stays as it was, no temporary file is left,
+// and the reason is the system's.
+TEST_F(UpdateCliTest, AFailedWriteKeepsTheOldFileAndSaysWhy) {
+    const std::string image(200000, 'w');
+    Offer(image, Sha(image));
+    WriteText(dl_ / "image.bin", "old");
+    Options full;
+    full.inChild = [] {
+        ::signal(SIGXFSZ, SIG_IGN);  // a write over the limit then fails with EFBIG
+        const struct rlimit limit = {50000, 50000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    Result r = Download(dl_ / "image.bin", full);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("download: cannot write"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(std::strerror(EFBIG)), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(kFailed), std::string::npos) << r.err;
+    EXPECT_EQ(ReadText(dl_ / "image.bin"), "old");
+    EXPECT_EQ(Entries(dl_), std::set<std::string>{"image.bin"});
+
+    // /proc takes no new files, not even from root.
+    r = Download("/proc/n640-image.bin");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("download: cannot create a file in \"/proc\": "), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists("/proc/n640-image.bin"));
 }
 
 // The description and the image are capped while they arrive, and an empty image is refused.

@@ -327,18 +327,20 @@ std::filesystem::path CAppProfiles::PathIn(const std::filesystem::path& dataDir)
     return dataDir / std::string(kAppProfilesFileName);
 }
 
-CAppProfiles::LoadResult CAppProfiles::Load(IFiles& files, const std::filesystem::path& file, CAppProfiles& out,
-                                            size_t maxBytes) {
+CAppProfiles::Loaded CAppProfiles::Load(IFiles& files, const std::filesystem::path& file, CAppProfiles& out,
+                                        size_t maxBytes) {
     out = CAppProfiles();
-    std::string bytes(maxBytes + 1, '\0');
-    size_t got = 0;
-    const Failure status = files.Read(file, bytes.data(), bytes.size(), &got);
-    if (status == Failure::NotFound) return LoadResult::Missing;
-    if (status != Failure::None) return LoadResult::Failed;
-    if (got > maxBytes) return LoadResult::TooLarge;
-    bytes.resize(got);
+    Loaded loaded;
+    std::string bytes;
+    const Failure status = files.ReadWhole(file, maxBytes, bytes, &loaded.size);
+    if (status != Failure::None) {
+        loaded.error = files.LastError();
+        // A port that cannot tell its words still tells the kind.
+        loaded.error.kind = status;
+        return loaded;
+    }
     out = Parse(bytes);
-    return LoadResult::Ok;
+    return loaded;
 }
 
 Failure CAppProfiles::Save(IFiles& files, const std::filesystem::path& file) const {

@@ -106,15 +106,17 @@ public:
 
     // The file in the data directory.
     static std::filesystem::path PathIn(const std::filesystem::path& dataDir);
-    enum class LoadResult {
-        Ok,
-        Missing,   // no file: no rules
-        TooLarge,  // larger than kAppProfilesMaxBytes: not read (out is left empty)
-        Failed,    // any other read failure (the files port has the reason)
+    // What Load found: the port's failure in the one vocabulary, and the file's size.
+    struct Loaded {
+        PortError error;    // None: read; NotFound: no file (no rules); anything else: not read
+        uint64_t size = 0;  // over maxBytes the file is not read in part (error is Other)
+        // Whether out holds the rules: read, or no file at all.
+        bool Usable() const { return error.kind == Failure::None || error.kind == Failure::NotFound; }
     };
-    // maxBytes above kAppProfilesMaxBytes only to shrink a file that is over it.
-    static LoadResult Load(IFiles& files, const std::filesystem::path& file, CAppProfiles& out,
-                           size_t maxBytes = kAppProfilesMaxBytes);
+    // Reads the file into out (left empty when it is not read). maxBytes above
+    // kAppProfilesMaxBytes only to shrink a file that is over it.
+    static Loaded Load(IFiles& files, const std::filesystem::path& file, CAppProfiles& out,
+                       size_t maxBytes = kAppProfilesMaxBytes);
     Failure Save(IFiles& files, const std::filesystem::path& file) const;
 
     std::vector<AppRule> Rules() const;

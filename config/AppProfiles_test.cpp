@@ -279,13 +279,55 @@ TEST(AppProfilesForeground, ReadsOnlyOtherProcessesWindows) {
     EXPECT_EQ(switcher.Due(kAppSwitchDebounceMs, 1), 2);
 }
 
+// Load tells a missing file (no rules) from one it did not read, with the port's reason and, for a
+// file over the limit, its real size.
+TEST(AppProfilesFile, LoadSaysWhyTheRulesWereNotRead) {
+    testing::CTempDir dir;
+    const std::string small = "program a.exe = 2\n", large = small + std::string(kAppProfilesMaxBytes, '#');
+    testing::WriteBytes(dir / "rules.ini", small.data(), small.size());
+    testing::WriteBytes(dir / "large.ini", large.data(), large.size());
+    std::filesystem::create_directory(dir / "folder.ini");
+    struct Case {
+        const char* file;
+        Failure kind;
+        bool usable;
+        uint64_t size;  // 0: not checked
+        size_t rules;
+    };
+    const Case cases[] = {
+        {"rules.ini", Failure::None, true, 18, 1},
+        {"absent.ini", Failure::NotFound, true, 0, 0},
+        {"large.ini", Failure::Other, false, kAppProfilesMaxBytes + 18, 0},
+#ifndef _WIN32  // there a folder is refused as access denied
+        {"folder.ini", Failure::Other, false, 0, 0},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CAppProfiles rules = CAppProfiles::Parse("default = 3\n");
+        const CAppProfiles::Loaded loaded = CAppProfiles::Load(CSystemFiles::Instance(), dir / c.file, rules);
+        EXPECT_EQ(loaded.error.kind, c.kind);
+        EXPECT_EQ(loaded.Usable(), c.usable);
+        EXPECT_EQ(loaded.error.message.empty(), c.kind == Failure::None) << loaded.error.message;
+        if (c.size != 0) {
+            EXPECT_EQ(loaded.size, c.size);
+        }
+        EXPECT_EQ(rules.Rules().size(), c.rules);
+        EXPECT_FALSE(rules.DefaultSlot().has_value());  // what was there before is never kept
+    }
+}
+
 TEST(AppProfilesFile, LoadAndSave) {
     testing::CMemoryFiles files;
     CAppProfiles p;
-    EXPECT_EQ(CAppProfiles::Load(files, "AppProfiles.ini", p), CAppProfiles::LoadResult::Missing);
+    CAppProfiles::Loaded loaded = CAppProfiles::Load(files, "AppProfiles.ini", p);
+    EXPECT_EQ(loaded.error.kind, Failure::NotFound);
+    EXPECT_TRUE(loaded.Usable());  // no file: no rules
     // A file larger than the limit is not read in part: saving part of it would lose the rest.
     files.files["AppProfiles.ini"] = "program a = 1\n" + std::string(kAppProfilesMaxBytes, '#');
-    EXPECT_EQ(CAppProfiles::Load(files, "AppProfiles.ini", p), CAppProfiles::LoadResult::TooLarge);
+    loaded = CAppProfiles::Load(files, "AppProfiles.ini", p);
+    EXPECT_FALSE(loaded.Usable());
+    EXPECT_GT(loaded.size, kAppProfilesMaxBytes);
     EXPECT_TRUE(p.Rules().empty());
 
     testing::CTempDir dir;
@@ -293,7 +335,7 @@ TEST(AppProfilesFile, LoadAndSave) {
     ASSERT_TRUE(p.Link(AppRuleKind::Title, u"Ünïcödé *", 2));
     ASSERT_EQ(p.Save(CSystemFiles::Instance(), file), Failure::None);
     CAppProfiles back;
-    ASSERT_EQ(CAppProfiles::Load(CSystemFiles::Instance(), file, back), CAppProfiles::LoadResult::Ok);
+    ASSERT_EQ(CAppProfiles::Load(CSystemFiles::Instance(), file, back).error.kind, Failure::None);
     EXPECT_EQ(back.Text(), "title Ünïcödé * = 2\n");
     EXPECT_FALSE(std::filesystem::exists(TemporaryFileFor(file)));
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "i18n/CodePage.h"
+#include "i18n/FileBytes.h"
 #include "platform/Text.h"
 #include "testing/TempDir.h"
 
@@ -338,6 +339,39 @@ TEST(XmlDocument, LoadFileReadsAndAMissingFileLeavesNothing) {
     EXPECT_EQ(doc.ElementCount(), 1u);
     EXPECT_EQ(Lookup(doc, u"config", u"a"), u"");
     EXPECT_EQ(doc.Text(), u"");
+}
+
+// A file that is not read gives the file port's reason as the result, worded as a sentence like
+// the reader's other results.
+TEST(XmlDocument, LoadFileSaysWhyAFileWasNotRead) {
+    const testing::CTempDir temp;
+    const std::filesystem::path& dir = temp.path();
+    std::ofstream(dir / "large.xml") << "<r/>";
+    std::filesystem::resize_file(dir / "large.xml", kMaxDocumentBytes + 1);
+    struct Case {
+        std::filesystem::path file;
+        std::u16string result;  // empty: any one line
+    };
+    const Case cases[] = {
+        {dir / "large.xml", u"File too large (" + Ascii16(std::to_string(kMaxDocumentBytes + 1)) + u" bytes, at most " +
+                                Ascii16(std::to_string(kMaxDocumentBytes)) + u")"},
+        {dir / "absent.xml", u""},
+#ifndef _WIN32
+        {"/dev/zero", u"Not a regular file"},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        CXmlDocument doc;
+        EXPECT_FALSE(doc.LoadFile(c.file.u16string()));
+        const std::u16string result = doc.ResultText();
+        if (!c.result.empty()) {
+            EXPECT_EQ(result, c.result);
+        }
+        ASSERT_FALSE(result.empty());
+        EXPECT_TRUE(result[0] >= u'A' && result[0] <= u'Z') << Utf16ToUtf8(result);
+        EXPECT_EQ(result.find_first_of(u"\r\n"), std::u16string::npos);
+    }
 }
 
 #ifndef _WIN32

@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "platform/Text.h"
 #include "testing/TempDir.h"
@@ -134,6 +141,149 @@ TEST(Files, ReadOnlyFileIsAccessDeniedAndKept) {
     EXPECT_EQ(status, Failure::AccessDenied);
     EXPECT_EQ(ReadBytes(dir / "locked.cfg"), old);
     EXPECT_FALSE(std::filesystem::exists(TemporaryFileFor(dir / "locked.cfg")));
+}
+
+// The bounded whole-file read: the file's size is told also when it is over the limit (nothing is
+// read then), and what is not a file is refused without waiting on it.
+TEST(Files, ReadWholeReadsUpToItsLimitAndTellsTheSize) {
+    CTempDir dir;
+    CSystemFiles& files = CSystemFiles::Instance();
+    WriteBytes(dir / "ten", std::vector<uint8_t>(10, 0x31));
+    WriteBytes(dir / "empty", std::vector<uint8_t>{});
+    std::filesystem::create_directory(dir / "folder");
+    struct Case {
+        const char* name;
+        std::filesystem::path file;
+        size_t limit;
+        Failure status;
+        std::string bytes;
+        uint64_t size;       // told when the file was opened
+        std::string words;   // part of LastError() after a failure
+    };
+    const Case cases[] = {
+        {"within the limit", dir / "ten", 16, Failure::None, std::string(10, '1'), 10, ""},
+        {"exactly the limit", dir / "ten", 10, Failure::None, std::string(10, '1'), 10, ""},
+        {"empty", dir / "empty", 0, Failure::None, "", 0, ""},
+        {"over the limit", dir / "ten", 9, Failure::Other, "", 10, "file too large (10 bytes, at most 9)"},
+        {"missing", dir / "absent", 16, Failure::NotFound, "", 77, ""},
+#ifndef _WIN32  // there a folder is refused as access denied
+        {"a folder", dir / "folder", 16, Failure::Other, "", 77, "Is a directory"},
+        {"a device", "/dev/zero", 16, Failure::Other, "", 77, "not a regular file"},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = "left over";
+        uint64_t size = 77;
+        EXPECT_EQ(files.ReadWhole(c.file, c.limit, bytes, &size), c.status);
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_EQ(size, c.size);
+        if (c.status != Failure::None) {
+            EXPECT_FALSE(files.LastError().message.empty());
+            EXPECT_NE(files.LastError().message.find(c.words), std::string::npos) << files.LastError().message;
+        }
+    }
+}
+
+#ifndef _WIN32
+TEST(Files, ReadWholeNeverWaitsForAPipesWriter) {
+    CTempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::string bytes;
+    EXPECT_EQ(CSystemFiles::Instance().ReadWhole(dir / "fifo", 16, bytes), Failure::Other);
+    EXPECT_EQ(CSystemFiles::Instance().LastError().message, "not a regular file");
+}
+#endif
+
+// A port whose disk fills up after a number of bytes of a streamed file, as a download meets it.
+class CFillingDisk : public CSystemFiles {
+public:
+    size_t room = 0;
+    bool failReplace = false;
+    FreshFile CreateFresh(const std::filesystem::path& file) override {
+        FreshFile fresh = CSystemFiles::CreateFresh(file);
+        if (fresh.writer) fresh.writer = std::make_unique<CWriter>(std::move(fresh.writer), room);
+        return fresh;
+    }
+    Failure Replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        return failReplace ? Failure::Other : CSystemFiles::Replace(from, to);
+    }
+
+private:
+    class CWriter : public IFileWriter {
+    public:
+        CWriter(std::unique_ptr<IFileWriter> real, size_t room) : real_(std::move(real)), room_(room) {}
+        Failure Write(const void* data, size_t size) override {
+            const size_t fits = size < room_ ? size : room_;
+            room_ -= fits;
+            const Failure status = real_->Write(data, fits);
+            return status != Failure::None || fits == size ? status : Failure::Other;
+        }
+        Failure Finish() override { return real_->Finish(); }
+
+    private:
+        std::unique_ptr<IFileWriter> real_;
+        size_t room_;
+    };
+};
+
+// A file written in pieces takes the place of the old one only whole: a full disk, a failed
+// replace, or an end before it was put in place leaves the old bytes and no temporary file.
+TEST(Files, StreamedReplacingWriteLeavesTheOldFileOrTheWholeNewOne) {
+    const std::vector<uint8_t> old{1, 2, 3}, piece(1000, 0x42);
+    enum class End { Whole, DiskFull, ReplaceFails, Abandoned };
+    for (const End end : {End::Whole, End::DiskFull, End::ReplaceFails, End::Abandoned}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        CTempDir dir;
+        const std::filesystem::path file = dir / "image.bin";
+        WriteBytes(file, old);
+        CFillingDisk files;
+        files.room = end == End::DiskFull ? 2500 : 1 << 20;
+        files.failReplace = end == End::ReplaceFails;
+        Failure status = Failure::None;
+        {
+            CReplacingWriter write(files, file);
+            EXPECT_EQ(write.Temporary(), TemporaryFileFor(file));
+            ASSERT_EQ(write.Open(), Failure::None);
+            for (int i = 0; i < 3 && status == Failure::None; ++i) status = write.Write(piece.data(), piece.size());
+            if (status == Failure::None && end != End::Abandoned) status = write.Finish();
+            if (status == Failure::None && end != End::Abandoned) status = write.PutInPlace();
+            if (end == End::Abandoned) {
+                EXPECT_TRUE(std::filesystem::exists(TemporaryFileFor(file)));
+            }
+        }
+        EXPECT_EQ(status, end == End::DiskFull || end == End::ReplaceFails ? Failure::Other : Failure::None);
+        std::vector<uint8_t> whole;
+        for (int i = 0; i < 3; ++i) whole.insert(whole.end(), piece.begin(), piece.end());
+        EXPECT_EQ(ReadBytes(file), end == End::Whole ? whole : old);
+        EXPECT_FALSE(std::filesystem::exists(TemporaryFileFor(file)));
+    }
+}
+
+// The streamed write checks the file first as WriteFileReplacing does, keeps its mode, and never
+// writes through a link planted under the temporary name.
+TEST(Files, StreamedReplacingWriteKeepsTheModeAndIgnoresAPlantedLink) {
+    CTempDir dir;
+    CSystemFiles& files = CSystemFiles::Instance();
+    const std::filesystem::path file = dir / "image.bin";
+    EXPECT_EQ(CReplacingWriter(files, dir / "gone" / "image.bin").Open(), Failure::NotFound);
+    WriteBytes(dir / "victim", std::vector<uint8_t>{9});
+    WriteBytes(file, std::vector<uint8_t>{1});
+#ifndef _WIN32
+    std::filesystem::permissions(file, std::filesystem::perms(0640));
+    std::filesystem::create_symlink(dir / "victim", TemporaryFileFor(file));
+#endif
+    CReplacingWriter write(files, file);
+    ASSERT_EQ(write.Open(), Failure::None);
+    ASSERT_EQ(write.Write("new", 3), Failure::None);
+    ASSERT_EQ(write.Finish(), Failure::None);
+    ASSERT_EQ(write.PutInPlace(), Failure::None);
+    EXPECT_EQ(ReadBytes(file), (std::vector<uint8_t>{'n', 'e', 'w'}));
+    EXPECT_EQ(ReadBytes(dir / "victim"), std::vector<uint8_t>{9});
+#ifndef _WIN32
+    EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(file).permissions()), 0640u);
+#endif
+    EXPECT_FALSE(std::filesystem::exists(TemporaryFileFor(file)));
 }
 
 } // namespace

@@ -123,9 +123,8 @@ void CProfileSwitching::StopTimer() { KillTimer(window_, kSwitchTimer); }
 bool CProfileSwitching::EditRules(const std::function<bool(CAppProfiles&)>& change) {
     CAppProfiles rules;
     const std::filesystem::path file = CAppProfiles::PathIn(services_.DataDir());
-    const CAppProfiles::LoadResult loaded = CAppProfiles::Load(services_.Files(), file, rules);
     // A file that was not read is never written over (its rules would be lost).
-    if (loaded != CAppProfiles::LoadResult::Ok && loaded != CAppProfiles::LoadResult::Missing) {
+    if (!CAppProfiles::Load(services_.Files(), file, rules).Usable()) {
         services_.Notifier().ShowInfo(FormatMessageText(text::kFailedToOpen, PathText(file)));
         return false;
     }

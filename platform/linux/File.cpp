@@ -16,7 +16,9 @@ namespace {
 
 // The error of the last failed operation of this thread, for LastError.
 constexpr int kNotRegular = -1;  // the path names something other than a file (a pipe, a device)
+constexpr int kTooLarge = -2;    // ReadWhole met a file over its limit
 thread_local int lastError = 0;
+thread_local uint64_t tooLargeSize = 0, tooLargeLimit = 0;
 
 Failure KindOfErrno(int error) {
     switch (error) {
@@ -95,6 +97,7 @@ unsigned long CurrentProcessId() { return static_cast<unsigned long>(::getpid())
 PortError CSystemFiles::LastError() const {
     if (lastError == 0) return {};
     if (lastError == kNotRegular) return {Failure::Other, "not a regular file"};
+    if (lastError == kTooLarge) return {Failure::Other, TooLargeWords(tooLargeSize, tooLargeLimit)};
     return {KindOfErrno(lastError), std::strerror(lastError)};
 }
 
@@ -115,6 +118,34 @@ Failure CSystemFiles::Read(const std::filesystem::path& file, void* buffer, size
         if (n == 0) break;
         *got += static_cast<size_t>(n);
     }
+    return Failure::None;
+}
+
+Failure CSystemFiles::ReadWhole(const std::filesystem::path& file, size_t limit, std::string& bytes, uint64_t* size) {
+    bytes.clear();
+    off_t length = 0;
+    Fd fd(OpenRegularForReading(file, &length));
+    if (fd.get() < 0) return FromErrno(lastError);
+    if (size != nullptr) *size = static_cast<uint64_t>(length);
+    if (static_cast<uint64_t>(length) > limit) {
+        tooLargeSize = static_cast<uint64_t>(length);
+        tooLargeLimit = limit;
+        lastError = kTooLarge;
+        return Failure::Other;
+    }
+    bytes.resize(static_cast<size_t>(length));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            bytes.clear();
+            return FromErrno(errno);
+        }
+        if (n == 0) break;  // the file shrank while it was read
+        done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
     return Failure::None;
 }
 
@@ -194,6 +225,38 @@ Failure CSystemFiles::CopyNew(const std::filesystem::path& from, const std::file
         return FromErrno(error);
     }
     return Failure::None;
+}
+
+namespace {
+
+class CFdWriter final : public IFileWriter {
+public:
+    explicit CFdWriter(int fd) : fd_(fd) {}
+    Failure Write(const void* data, size_t size) override {
+        if (fd_.get() < 0) return FromErrno(EBADF);
+        if (!WriteAll(fd_.get(), static_cast<const uint8_t*>(data), size)) return FromErrno(errno);
+        return Failure::None;
+    }
+    Failure Finish() override {
+        if (fd_.get() < 0) return FromErrno(EBADF);
+        if (::fsync(fd_.get()) != 0) return FromErrno(errno);
+        if (!fd_.Close()) return FromErrno(errno);
+        return Failure::None;
+    }
+
+private:
+    Fd fd_;
+};
+
+} // namespace
+
+FreshFile CSystemFiles::CreateFresh(const std::filesystem::path& file) {
+    // A file left by an earlier process of the same number, or a link planted under the name, goes
+    // first; the exclusive create then never writes through anything.
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT) return {FromErrno(errno), nullptr};
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return {FromErrno(errno), nullptr};
+    return {Failure::None, std::make_unique<CFdWriter>(fd)};
 }
 
 std::filesystem::path CSystemFiles::WriteTarget(const std::filesystem::path& path) {

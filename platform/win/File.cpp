@@ -14,7 +14,9 @@ namespace {
 
 // The error of the last failed operation of this thread, for LastError.
 constexpr DWORD kNotRegular = 0xFFFFFFFFu;  // the path names a device or a pipe, not a file
+constexpr DWORD kTooLarge = 0xFFFFFFFEu;    // ReadWhole met a file over its limit
 thread_local DWORD lastError = 0;
+thread_local uint64_t tooLargeSize = 0, tooLargeLimit = 0;
 
 Failure KindOfError(DWORD error) {
     switch (error) {
@@ -72,6 +74,7 @@ unsigned long CurrentProcessId() { return GetCurrentProcessId(); }
 PortError CSystemFiles::LastError() const {
     if (lastError == 0) return {};
     if (lastError == kNotRegular) return {Failure::Other, "not a regular file"};
+    if (lastError == kTooLarge) return {Failure::Other, TooLargeWords(tooLargeSize, tooLargeLimit)};
     std::string words = SystemWords(lastError);
     if (words.empty()) words = "error " + std::to_string(lastError);
     return {KindOfError(lastError), std::move(words)};
@@ -101,6 +104,38 @@ Failure CSystemFiles::Read(const std::filesystem::path& file, void* buffer, size
     return Failure::None;
 }
 
+Failure CSystemFiles::ReadWhole(const std::filesystem::path& file, size_t limit, std::string& bytes, uint64_t* size) {
+    bytes.clear();
+    Handle h(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.valid()) return FromError(GetLastError());
+    if (GetFileType(h.get()) != FILE_TYPE_DISK) return FromError(kNotRegular);
+    LARGE_INTEGER length{};
+    if (!GetFileSizeEx(h.get(), &length)) return FromError(GetLastError());
+    const uint64_t fileSize = static_cast<uint64_t>(length.QuadPart);
+    if (size != nullptr) *size = fileSize;
+    if (fileSize > limit) {
+        tooLargeSize = fileSize;
+        tooLargeLimit = limit;
+        return FromError(kTooLarge);
+    }
+    bytes.resize(static_cast<size_t>(fileSize));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const size_t left = bytes.size() - done;
+        const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+        DWORD n = 0;
+        if (!ReadFile(h.get(), bytes.data() + done, chunk, &n, nullptr)) {
+            bytes.clear();
+            return FromError(GetLastError());
+        }
+        if (n == 0) break;  // the file shrank while it was read
+        done += n;
+    }
+    bytes.resize(done);
+    return Failure::None;
+}
+
 Failure CSystemFiles::OpenExisting(const std::filesystem::path& file) {
     Handle h(CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -115,6 +150,41 @@ Failure CSystemFiles::WriteFlushed(const std::filesystem::path& file, const void
     if (!FlushFileBuffers(h.get())) return FromError(GetLastError());
     if (!h.Close()) return FromError(GetLastError());
     return Failure::None;
+}
+
+namespace {
+
+class CHandleWriter final : public IFileWriter {
+public:
+    explicit CHandleWriter(HANDLE h) : h_(h) {}
+    Failure Write(const void* data, size_t size) override {
+        if (!h_.valid()) return FromError(ERROR_INVALID_HANDLE);
+        if (!WriteAll(h_.get(), static_cast<const uint8_t*>(data), size)) return FromError(GetLastError());
+        return Failure::None;
+    }
+    Failure Finish() override {
+        if (!h_.valid()) return FromError(ERROR_INVALID_HANDLE);
+        if (!FlushFileBuffers(h_.get())) return FromError(GetLastError());
+        if (!h_.Close()) return FromError(GetLastError());
+        return Failure::None;
+    }
+
+private:
+    Handle h_;
+};
+
+} // namespace
+
+FreshFile CSystemFiles::CreateFresh(const std::filesystem::path& file) {
+    // A file left by an earlier process of the same number goes first; the new one is created only
+    // where nothing is.
+    if (!DeleteFileW(file.c_str())) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return {FromError(error), nullptr};
+    }
+    const HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {FromError(GetLastError()), nullptr};
+    return {Failure::None, std::make_unique<CHandleWriter>(h)};
 }
 
 Failure CSystemFiles::Replace(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <mutex>
+#include <utility>
 
 namespace n640 {
 
@@ -14,7 +15,7 @@ struct Transfer {
     const std::atomic<bool>* aborted = nullptr;
     uint64_t maxBytes = 0;
     uint64_t received = 0;
-    std::string failure;  // set by the write callback when it ends the transfer
+    PortError failure;  // set by the write callback when it ends the transfer
 };
 
 bool Successful(long status) { return status >= 200 && status <= 299; }
@@ -26,17 +27,18 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     long status = 0;
     curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
     if (!Successful(status)) {
-        t->failure = "the server answered HTTP " + std::to_string(status);
+        t->failure = {Failure::Network, "the server answered HTTP " + std::to_string(status)};
         return 0;
     }
     if (t->maxBytes != 0 && bytes > t->maxBytes - t->received) {
-        t->failure = "the answer is larger than " + std::to_string(t->maxBytes) + " bytes";
+        t->failure = {Failure::Network, "the answer is larger than " + std::to_string(t->maxBytes) + " bytes"};
         return 0;
     }
     t->received += bytes;
-    std::string error;
-    if (!(*t->sink)(std::string_view(data, bytes), error)) {
-        t->failure = error.empty() ? "the answer could not be stored" : error;
+    PortError refused = (*t->sink)(std::string_view(data, bytes));
+    if (refused.kind != Failure::None) {
+        if (refused.message.empty()) refused.message = "the answer could not be stored";
+        t->failure = std::move(refused);
         return 0;
     }
     return bytes;
@@ -49,20 +51,16 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 } // namespace
 
-bool CurlFetch(const std::string& url, const FetchLimits& limits, const FetchSink& sink,
-               const std::atomic<bool>* aborted, std::string& error) {
+PortError CurlFetch(const std::string& url, const FetchLimits& limits, const FetchSink& sink,
+                    const std::atomic<bool>* aborted) {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    error.clear();
     Transfer t;
     t.sink = &sink;
     t.aborted = aborted;
     t.maxBytes = limits.maxBytes;
     t.curl = curl_easy_init();
-    if (t.curl == nullptr) {
-        error = "curl_easy_init failed";
-        return false;
-    }
+    if (t.curl == nullptr) return {Failure::Network, "curl_easy_init failed"};
     CURL* curl = t.curl;
     char message[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -92,10 +90,10 @@ bool CurlFetch(const std::string& url, const FetchLimits& limits, const FetchSin
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
-    if (result == CURLE_OK && Successful(status)) return true;
-    if (!t.failure.empty()) {
-        error = t.failure;
-    } else if (result == CURLE_HTTP_RETURNED_ERROR || (result == CURLE_OK && status != 0)) {
+    if (result == CURLE_OK && Successful(status)) return {};
+    if (t.failure.kind != Failure::None) return t.failure;
+    std::string error;
+    if (result == CURLE_HTTP_RETURNED_ERROR || (result == CURLE_OK && status != 0)) {
         error = "the server answered HTTP " + std::to_string(status);
     } else if (result == CURLE_FILESIZE_EXCEEDED) {
         error = "the answer is larger than " + std::to_string(limits.maxBytes) + " bytes";
@@ -106,7 +104,7 @@ bool CurlFetch(const std::string& url, const FetchLimits& limits, const FetchSin
     } else {
         error = std::string("curl: ") + (message[0] != 0 ? message : curl_easy_strerror(result));
     }
-    return false;
+    return {Failure::Network, error};
 }
 
 } // namespace n640

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Failure.h"
+
 namespace n640 {
 
 struct FetchLimits {
@@ -21,14 +23,15 @@ struct FetchLimits {
     uint32_t lowSpeedSeconds = 0;
 };
 
-// Takes the next piece of the body; false ends the transfer, with the reason in error.
-using FetchSink = std::function<bool(std::string_view piece, std::string& error)>;
+// Takes the next piece of the body; a failure (kind other than None) ends the transfer with it.
+using FetchSink = std::function<PortError(std::string_view piece)>;
 
 // Fetches url (http and https only, also when redirected) and hands the body of a 2xx answer to
-// sink. False, with the reason in error, when no such answer arrived whole: no connection, an
-// error status ("the server answered HTTP 404"), a time-out, a body over the limit, a refusal of
-// the sink, or *aborted set (checked at least once a second). Signals are never used.
-bool CurlFetch(const std::string& url, const FetchLimits& limits, const FetchSink& sink,
-               const std::atomic<bool>* aborted, std::string& error);
+// sink. A failure when no such answer arrived whole: Network with the reason for no connection, an
+// error status ("the server answered HTTP 404"), a time-out, a body over the limit or *aborted set
+// (checked at least once a second); the sink's own failure when it refused a piece. Signals are
+// never used.
+PortError CurlFetch(const std::string& url, const FetchLimits& limits, const FetchSink& sink,
+                    const std::atomic<bool>* aborted);
 
 } // namespace n640

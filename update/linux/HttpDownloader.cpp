@@ -23,28 +23,34 @@ bool CHttpDownloader::Fetch(const std::string& url, const std::filesystem::path&
         error_ = "open " + temp.string() + ": " + std::strerror(errno);
         return false;
     }
-    const FetchSink toFile = [&](std::string_view piece, std::string& error) {
+    // A piece that cannot be stored ends the transfer with a failure of the file, not the network.
+    const FetchSink toFile = [&](std::string_view piece) {
         while (!piece.empty()) {
             const ssize_t n = ::write(fd, piece.data(), piece.size());
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                error = "write " + temp.string() + ": " + std::strerror(errno);
-                return false;
-            }
+            if (n < 0) return PortError{Failure::Other, "write " + temp.string() + ": " + std::strerror(errno)};
             piece.remove_prefix(static_cast<size_t>(n));
         }
-        return true;
+        return PortError{};
     };
     FetchLimits limits;
     limits.connectTimeoutMs = limits_.connectTimeoutMs;
     limits.totalTimeoutMs = limits_.totalTimeoutMs;
-    bool fetched = CurlFetch(url, limits, toFile, &aborted_, error_);
+    const PortError fetch = CurlFetch(url, limits, toFile, &aborted_);
+    bool fetched = fetch.kind == Failure::None;
+    if (!fetched) {
+        error_ = fetch.message;
+        // Network is set by the shared part for the other end's failures.
+        if (fetch.kind != Failure::Network) failure_ = fetch.kind;
+    }
     if (fetched && ::fsync(fd) != 0) {
         error_ = "write " + temp.string() + ": " + std::strerror(errno);
+        failure_ = Failure::Other;
         fetched = false;
     }
     if (::close(fd) != 0 && fetched) {
         error_ = "write " + temp.string() + ": " + std::strerror(errno);
+        failure_ = Failure::Other;
         fetched = false;
     }
     return fetched;
