@@ -484,8 +484,10 @@ TEST_F(UpdateCheckTest, OverPlainHttpOnlyAnImageWithAMatchingDigestIsFlashed) {
             WriteText(files.image, kImage);
             WriteText(files.imageSource, ImageSourceText({c.image, digest}));
             CManualResetEvent idleEvent;
-            CUpdateCheck again(files, c.description, UpdatePorts{server, queue, boxes, page, starter, kPage, kMain},
-                               idleEvent);
+            // Its own queue: a check it still starts must not answer the next case's check.
+            CPageQueue againQueue;
+            CUpdateCheck again(files, c.description,
+                               UpdatePorts{server, againQueue, boxes, page, starter, kPage, kMain}, idleEvent);
             again.SetFirmwareVersion(u"17");
             boxes.answers = {kInfoOk};
             again.CheckForUpdate();
