@@ -42,17 +42,14 @@ void CPageSet::Refresh() {
     lighting_.Refresh();
 }
 
-void CPageSet::Leave(const PageSwitch& plan) {
+void CPageSet::Switch(int page, CMainFace& face) {
+    const PageSwitch plan = PlanPageSwitch(page);
     if (plan.leaveMacroPage) StoreMacros();
-}
-
-void CPageSet::Show(const PageSwitch& plan) {
+    face.HighlightTab(page);
     if (plan.loadLightingControls) lighting_.LoadControls();
     const auto pages = All();
     for (int i = 0; i < kTabCount; ++i) ShowWindow(pages[i]->Hwnd(), plan.visible[i] ? SW_SHOW : SW_HIDE);
-}
-
-void CPageSet::RefreshAfter(const PageSwitch& plan) {
+    face.EnableProfilesAndOk(plan.profileAndOkEnabled);
     if (plan.refreshMainSettings) mainSet_.Refresh();
     if (plan.refreshLighting) lighting_.Refresh();
 }
@@ -60,6 +57,11 @@ void CPageSet::RefreshAfter(const PageSwitch& plan) {
 void CPageSet::StoreMacros() {
     macro_.CloseCategoryMenu();
     if (macro_.Recording()) macro_.EndRecording();
+    macro_.SaveMacros();
+}
+
+void CPageSet::SaveKept() {
+    stats_.SaveStatistics();
     macro_.SaveMacros();
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/MainWindowModel.h"
+#include "app/win/MainFace.h"
 #include "lighting/win/DlgLEDSet.h"
 #include "macro/win/DlgMacro.h"
 #include "stats/win/DlgSts.h"
@@ -25,12 +26,13 @@ public:
     void Create(HWND parent, CServices& services);
     // The two pages that show the chosen profile read it again.
     void Refresh();
-    // A page switch in its three steps around the window's buttons: leaving, showing, refreshing.
-    void Leave(const PageSwitch& plan);
-    void Show(const PageSwitch& plan);
-    void RefreshAfter(const PageSwitch& plan);
+    // Shows page 1..5: the page left stores what it must, the window's buttons follow, the page
+    // shown reads the profile again when it shows it.
+    void Switch(int page, CMainFace& face);
     // The macro page stores a recording in progress and its list.
     void StoreMacros();
+    // Before the session ends: the statistics and the macro library are written.
+    void SaveKept();
     void GoToTray();
     void BackFromTray();
     // After a language switch.
