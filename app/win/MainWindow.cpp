@@ -69,13 +69,11 @@ bool CMainWindow::Initialise() {
     // 6. Skin and the window's own controls.
     CreateControls();
     StartupMark("skin and controls");
-    // 7. Pages.
+    // 7. Pages: those that work from the start; the others are made when first shown.
     pages_.Create(Hwnd(), services_);
     pages_.Switch(1, face_);
     StartupMark("pages");
-    // 8. Tray icon.
-    tray_.Add(Hwnd(), icons_.Small());
-    StartupMark("tray icon");
+    // 8. The tray icon comes once the window shows (or, without a window, after the search).
     // 9. Profile slots and the active profile.
     CProfileStore& store = services_.Store();
     store.LoadSlots();
@@ -84,11 +82,10 @@ bool CMainWindow::Initialise() {
     // arrives later).
     switching_.LoadRules();
     StartupMark("profiles");
-    // 10. Device notices.
+    // 10. Device notices. 11. The macro page fills its list when it is made. 12. MacroAssignments
+    // came with LoadSlots.
     mouse_.Register(Hwnd());
-    // 11. The macro page's list at start. 12. MacroAssignments came with LoadSlots.
-    pages_.Macros().FillList(kStartMacroCategory);
-    StartupMark("device notices, macro list");
+    StartupMark("device notices");
     // 13. Flag picture.
     language_.ShowFlag(start.flagPicture);
     MoveWindow(language_.Flag(), kFlagRect.left, kFlagRect.top, kFlagRect.Width(), kFlagRect.Height(), TRUE);
@@ -102,6 +99,7 @@ bool CMainWindow::Initialise() {
     if (!linkCreated_) {
         // Without the HID library the window runs without a mouse.
         ShowWindow(Hwnd(), SW_SHOW);
+        AddTrayIcon();
         return true;
     }
     // 16. The device search.
@@ -132,6 +130,9 @@ bool CMainWindow::SearchDevice() {
     StartupMark("search pauses", pauses.PausedMs());
     StartupMark("device search");
     DropDecodedAhead();
+    // Without a window to show (the flashing tool takes over, or the program waits for the mouse),
+    // the icon is the program's only sign.
+    if (outcome != SearchOutcome::Found) AddTrayIcon();
     if (outcome == SearchOutcome::LoaderMode) {
         ShellExecuteW(nullptr, L"open", FirmwareToolPath(services_.InstallDir()).c_str(),
                       W(FirmwareToolArgument(UiChinese())), nullptr, SW_SHOWNORMAL);
@@ -154,10 +155,16 @@ bool CMainWindow::SearchDevice() {
     // version's answer).
     StartupMark("pauses", pauses.PausedMs() + services_.LinkPausedMs());
     StartupMark("shown");
+    AddTrayIcon();
     services_.Hooks().Install(Hwnd());
     StartWithMouse();
     StartupMark("hooks, timer");
     return true;
+}
+
+void CMainWindow::AddTrayIcon() {
+    tray_.Add(Hwnd(), icons_.Small());
+    StartupMark("tray icon");
 }
 
 void CMainWindow::StartWithMouse() {

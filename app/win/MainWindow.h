@@ -42,6 +42,7 @@ private:
     bool Initialise();             // false: the window is closing
     void CreateControls();
     bool SearchDevice();           // false: the window is closing
+    void AddTrayIcon();
     // What a mouse found at start, or arriving later, starts once: the apply worker, the updater's
     // timer and the minimise box.
     void StartWithMouse();
