@@ -146,7 +146,8 @@ bool CMainWindow::SearchDevice() {
     }
     mouse_.StartFound();
     services_.StartApplyWorker();
-    // The update check's worker belongs to the support page; its event exists already.
+    // The update check's worker belongs to the support page (made when first shown); its event
+    // exists already.
     ReadFirmwareVersion();
     ShowWindow(Hwnd(), SW_SHOW);
     SetForegroundWindow(Hwnd());
