@@ -93,6 +93,26 @@ PageSwitch PlanPageSwitch(int page) {
     return s;
 }
 
+CPagesMade::CPagesMade() {
+    made_[0] = true;  // main settings
+    made_[3] = true;  // statistics
+}
+
+bool CPagesMade::Made(int page) const { return page >= 1 && page <= kTabCount && made_[page - 1]; }
+
+std::vector<int> CPagesMade::MakeFor(const PageSwitch& plan) {
+    std::array<bool, kTabCount> reached = plan.visible;
+    reached[0] = reached[0] || plan.refreshMainSettings;
+    reached[1] = reached[1] || plan.loadLightingControls || plan.refreshLighting;
+    std::vector<int> make;
+    for (int i = 0; i < kTabCount; ++i) {
+        if (!reached[i] || made_[i]) continue;
+        made_[i] = true;
+        make.push_back(i + 1);
+    }
+    return make;
+}
+
 bool IsMouseNotice(std::u16string_view deviceName) {
     return NamesDevice(deviceName, kMouseIds);
 }

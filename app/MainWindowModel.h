@@ -70,6 +70,23 @@ struct PageSwitch {
 };
 PageSwitch PlanPageSwitch(int page);
 
+// Which of the five pages exist. The pages are made when first shown, except the two that work
+// from the start: the main settings page (the first shown) and the statistics page (it counts the
+// clicks the mouse hook copies to it). A page not made yet has nothing to refresh, store, let go
+// or take along to another language: it reads the profile, the interface language and the
+// firmware version when it is made.
+class CPagesMade {
+public:
+    CPagesMade();  // the pages made with the window
+    bool Made(int page) const;  // page 1..5
+    // The pages a switch reaches (shown, its controls loaded, refreshed) that are not made yet, in
+    // page order; they count as made from then on.
+    std::vector<int> MakeFor(const PageSwitch& plan);
+
+private:
+    std::array<bool, kTabCount> made_{};
+};
+
 // A device-interface notice is about the mouse when its name holds the mouse's ids.
 bool IsMouseNotice(std::u16string_view deviceName);
 

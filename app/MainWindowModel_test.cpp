@@ -21,6 +21,36 @@ TEST(MainWindowModel, PageSwitchRules) {
     }
 }
 
+TEST(MainWindowModel, PagesAreMadeWhenASwitchFirstReachesThem) {
+    // Made with the window: the first page shown and the statistics page, which counts from the start.
+    const CPagesMade atStart;
+    for (int page = 0; page <= kTabCount + 1; ++page) EXPECT_EQ(atStart.Made(page), page == 1 || page == 4) << page;
+
+    struct Case {
+        std::vector<int> switches;  // the pages shown, in order
+        std::vector<std::vector<int>> made;  // what each switch makes
+    };
+    const Case cases[] = {
+        {{1}, {{}}},
+        {{2, 2, 1, 2}, {{2}, {}, {}, {}}},
+        {{3, 5, 4, 3, 5}, {{3}, {5}, {}, {}, {}}},
+        {{5, 2, 3}, {{5}, {2}, {3}}},
+    };
+    for (const Case& c : cases) {
+        CPagesMade pages;
+        for (size_t i = 0; i < c.switches.size(); ++i) {
+            const PageSwitch plan = PlanPageSwitch(c.switches[i]);
+            EXPECT_EQ(pages.MakeFor(plan), c.made[i]) << "switch " << i << " to " << c.switches[i];
+            // Every page the switch shows, loads or refreshes exists by then.
+            for (int page = 1; page <= kTabCount; ++page) {
+                const bool reached = plan.visible[page - 1] || (page == 1 && plan.refreshMainSettings) ||
+                                     (page == 2 && (plan.loadLightingControls || plan.refreshLighting));
+                EXPECT_TRUE(!reached || pages.Made(page)) << "page " << page << " on switch to " << c.switches[i];
+            }
+        }
+    }
+}
+
 TEST(MainWindowModel, HoverHintsUseEnlargedButtonRectangles) {
     EXPECT_EQ(HoverHintIds({100, 100}), std::vector<int>{1});
     EXPECT_EQ(HoverHintIds({29, 84}), std::vector<int>{1});     // one pixel outside the box still counts

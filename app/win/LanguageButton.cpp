@@ -2,6 +2,7 @@
 
 #include "app/MainWindowModel.h"
 #include "app/win/Services.h"
+#include "app/win/StartupTrace.h"
 #include "config/ProfileStore.h"
 #include "i18n/LanguageTable.h"
 #include "platform/Text.h"
@@ -31,6 +32,7 @@ void CLanguageButton::CreateButton(HWND parent, const SkinSheets& sheets) {
 }
 
 void CLanguageButton::CreateFlag(HWND parent) {
+    parent_ = parent;
     flag_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BITMAP, kFlagRect.left, kFlagRect.top,
                             kFlagRect.Width(), kFlagRect.Height(), parent,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFlagId)), GetModuleHandleW(nullptr), nullptr);
@@ -53,7 +55,7 @@ void CLanguageButton::OpenMenu() {
     menu_.Open(parent_, r);
 }
 
-bool CLanguageButton::OnSwitch(WPARAM wParam, LPARAM lParam) {
+void CLanguageButton::OnSwitch(WPARAM wParam, LPARAM lParam, const std::function<void()>& followLanguage) {
     CLanguageIndexStore indexStore(services_.Store());
     const SwitchOutcome out = SwitchLanguage(services_.Language(), PathText(services_.InstallDir()), wParam, lParam,
                                              menu_.IsOpen(), indexStore);
@@ -65,9 +67,11 @@ bool CLanguageButton::OnSwitch(WPARAM wParam, LPARAM lParam) {
         const bool onButton = GetCursorPos(&at) && GetWindowRect(button_.Hwnd(), &button) && PtInRect(&button, at);
         toggle_.MenuClosed(onButton, static_cast<uint32_t>(GetTickCount()));
     }
-    if (!out.handled) return false;
+    if (!out.handled) return;
     if (out.flagPicture) ShowFlag(out.flagPicture);
-    return true;
+    followLanguage();
+    RedrawWindow(parent_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    StartupMark("language switch");
 }
 
 } // namespace n640::win

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "app/MainWindowModel.h"
 #include "ui/controls/win/GDIBitmapBtn.h"
 #include "ui/controls/win/LanguageMenu.h"
@@ -23,8 +25,9 @@ public:
     // Every press and release on the window's thread, before it is dispatched: a press that closes
     // the open menu must not open it again.
     void Watch(const MSG& msg);
-    // The language switch message; true when the interface language changed.
-    bool OnSwitch(WPARAM wParam, LPARAM lParam);
+    // The language switch message. When the interface language changed, the flag shows it, then
+    // followLanguage brings the window's texts and looks along, then the whole window is redrawn.
+    void OnSwitch(WPARAM wParam, LPARAM lParam, const std::function<void()>& followLanguage);
 
 private:
     void OpenMenu();

@@ -87,6 +87,10 @@ void CMainFace::EnableProfilesAndOk(bool enabled) {
     for (int i = kTabCount; i < kIrrButtonCount; ++i) EnableWindow(irr_[i].Hwnd(), enabled);
 }
 
+void CMainFace::AllowMinimise() {
+    SetWindowLongW(window_, GWL_STYLE, GetWindowLongW(window_, GWL_STYLE) | WS_MINIMIZEBOX);
+}
+
 void CMainFace::ReloadBackground() {
     if (!normal_) normal_ = LoadSkinImage(skins_ / L"Main_Normal.bmp");
 }

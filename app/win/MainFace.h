@@ -36,6 +36,8 @@ public:
     void HighlightProfile(int slot);    // 0..4
     void HighlightProfiles(const std::function<bool(int)>& selected);
     void EnableProfilesAndOk(bool enabled);
+    // The window gets its minimise box (once a mouse was found).
+    void AllowMinimise();
     void RedrawOk() { irr_[kOkButton].Invalidate(); }
     // In the tray the background sheet is let go; it is read again when the window comes back.
     void LetGoBackground() { normal_ = SkinImage{}; }

@@ -1,8 +1,5 @@
 #include "app/win/MainWindow.h"
 
-#include <functional>
-#include <vector>
-
 #include "app/win/StartupTrace.h"
 #include "config/ProfileStore.h"
 #include "config/Seeding.h"
@@ -22,31 +19,16 @@
 #include "ui/controls/win/XPMenu.h"
 
 namespace n640::win {
-namespace {
-
-constexpr UINT_PTR kUpdaterTimer = 4;
-constexpr UINT kUpdaterDelayMs = 3000;
-
-// Collects the thread's top-level windows with their owners.
-BOOL CALLBACK ListOwned(HWND window, LPARAM list) {
-    reinterpret_cast<std::vector<OwnedWindow>*>(list)->push_back({window, GetWindow(window, GW_OWNER)});
-    return TRUE;
-}
-
-} // namespace
 
 CMainWindow::CMainWindow(CServices& services) : services_(services) {}
 
-CMainWindow::~CMainWindow() {
-    ShutDown();
-    if (iconBig_) DestroyIcon(iconBig_);
-    if (iconSmall_) DestroyIcon(iconSmall_);
-}
+CMainWindow::~CMainWindow() { ShutDown(); }
 
 void CMainWindow::Run() {
     if (!Create(0, L"", WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU, 0, 0, 960, 640, nullptr)) return;
     services_.AttachMainWindow(Hwnd());
     switching_.SetWindow(Hwnd());
+    showing_.SetWindow(Hwnd());
     answers_.Start(Hwnd());
     StartupMark("window created");
     // Outcomes that close the window have posted WM_CLOSE: the loop runs it without showing.
@@ -54,12 +36,13 @@ void CMainWindow::Run() {
     DropDecodedAhead();
     RunModal(nullptr, false);
     Destroy();
+    showing_.SetWindow(nullptr);
     services_.AttachMainWindow(nullptr);
 }
 
 bool CMainWindow::Initialise() {
     // 1. Icons.
-    LoadIcons();
+    icons_.Load(Hwnd());
     // 2. First-run seeding.
     SeedDataDir(services_.Files(), services_.InstallDir(), services_.DataDir());
     StartupMark("icons, seeding");
@@ -86,13 +69,11 @@ bool CMainWindow::Initialise() {
     // 6. Skin and the window's own controls.
     CreateControls();
     StartupMark("skin and controls");
-    // 7. Pages.
+    // 7. Pages: those that work from the start; the others are made when first shown.
     pages_.Create(Hwnd(), services_);
-    SwitchPage(1);
+    pages_.Switch(1, face_);
     StartupMark("pages");
-    // 8. Tray icon.
-    tray_.Add(Hwnd(), iconSmall_);
-    StartupMark("tray icon");
+    // 8. The tray icon comes once the window shows (or, without a window, after the search).
     // 9. Profile slots and the active profile.
     CProfileStore& store = services_.Store();
     store.LoadSlots();
@@ -101,11 +82,10 @@ bool CMainWindow::Initialise() {
     // arrives later).
     switching_.LoadRules();
     StartupMark("profiles");
-    // 10. Device notices.
+    // 10. Device notices. 11. The macro page fills its list when it is made. 12. MacroAssignments
+    // came with LoadSlots.
     mouse_.Register(Hwnd());
-    // 11. The macro page's list at start. 12. MacroAssignments came with LoadSlots.
-    pages_.Macros().FillList(kStartMacroCategory);
-    StartupMark("device notices, macro list");
+    StartupMark("device notices");
     // 13. Flag picture.
     language_.ShowFlag(start.flagPicture);
     MoveWindow(language_.Flag(), kFlagRect.left, kFlagRect.top, kFlagRect.Width(), kFlagRect.Height(), TRUE);
@@ -119,25 +99,17 @@ bool CMainWindow::Initialise() {
     if (!linkCreated_) {
         // Without the HID library the window runs without a mouse.
         ShowWindow(Hwnd(), SW_SHOW);
+        AddTrayIcon();
         return true;
     }
     // 16. The device search.
     return SearchDevice();
 }
 
-void CMainWindow::LoadIcons() {
-    iconBig_ = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kAppIcon), IMAGE_ICON,
-                                             GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-    iconSmall_ = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kAppIcon), IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-    SendMessageW(Hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(iconBig_));
-    SendMessageW(Hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(iconSmall_));
-}
-
 void CMainWindow::CreateControls() {
     face_.Create(Hwnd(), services_.InstallDir(),
-                 {.minimise = [this] { Minimise(); },
-                  .hide = [this] { Hide(); },
+                 {.minimise = [this] { showing_.Minimise(); },
+                  .hide = [this] { showing_.Hide(); },
                   .irrButton = [this](int i) { OnIrrButton(i); },
                   .profileMenu = [this](int slot, POINT at) { switching_.OpenMenu(slot, at); },
                   .moreButtons = [this](const SkinSheets& sheets) { language_.CreateButton(Hwnd(), sheets); }});
@@ -158,6 +130,9 @@ bool CMainWindow::SearchDevice() {
     StartupMark("search pauses", pauses.PausedMs());
     StartupMark("device search");
     DropDecodedAhead();
+    // Without a window to show (the flashing tool takes over, or the program waits for the mouse),
+    // the icon is the program's only sign.
+    if (outcome != SearchOutcome::Found) AddTrayIcon();
     if (outcome == SearchOutcome::LoaderMode) {
         ShellExecuteW(nullptr, L"open", FirmwareToolPath(services_.InstallDir()).c_str(),
                       W(FirmwareToolArgument(UiChinese())), nullptr, SW_SHOWNORMAL);
@@ -171,7 +146,8 @@ bool CMainWindow::SearchDevice() {
     }
     mouse_.StartFound();
     services_.StartApplyWorker();
-    // The update check's worker belongs to the support page; its event exists already.
+    // The update check's worker belongs to the support page (made when first shown); its event
+    // exists already.
     ReadFirmwareVersion();
     ShowWindow(Hwnd(), SW_SHOW);
     SetForegroundWindow(Hwnd());
@@ -180,16 +156,22 @@ bool CMainWindow::SearchDevice() {
     // version's answer).
     StartupMark("pauses", pauses.PausedMs() + services_.LinkPausedMs());
     StartupMark("shown");
+    AddTrayIcon();
     services_.Hooks().Install(Hwnd());
     StartWithMouse();
     StartupMark("hooks, timer");
     return true;
 }
 
+void CMainWindow::AddTrayIcon() {
+    tray_.Add(Hwnd(), icons_.Small());
+    StartupMark("tray icon");
+}
+
 void CMainWindow::StartWithMouse() {
     services_.StartApplyWorker();
-    SetTimer(Hwnd(), kUpdaterTimer, kUpdaterDelayMs, nullptr);
-    SetWindowLongW(Hwnd(), GWL_STYLE, GetWindowLongW(Hwnd(), GWL_STYLE) | WS_MINIMIZEBOX);
+    updater_.Arm(Hwnd());
+    face_.AllowMinimise();
 }
 
 void CMainWindow::ReadFirmwareVersion() { pages_.SetFirmwareVersion(services_.Link().GetFirmwareVersion()); }
@@ -202,7 +184,7 @@ bool CMainWindow::PreTranslate(MSG& msg) {
     case KeyAction::Drop:
         return true;
     case KeyAction::Hide:
-        Hide();
+        showing_.Hide();
         return true;
     }
     return false;
@@ -215,9 +197,8 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (!closing_) tray_.OnTaskbarCreated();
         return 0;
     }
-    // The memory benchmark asks how many GDI (wParam 0) or USER (1) objects the process holds.
-    static const UINT guiCountQuery = RegisterWindowMessageW(kGuiResourceCountMessage);
-    if (message == guiCountQuery && guiCountQuery != 0) return wParam == 0 ? CountGdiObjects() : CountUserObjects();
+    // The memory benchmark asks how many GDI or USER objects the process holds.
+    if (LRESULT count = 0; AnswerGuiResourceQuery(message, wParam, count)) return count;
     switch (message) {
     case WM_LBUTTONDOWN:
         OnLeftButtonDown(lParam);
@@ -235,7 +216,11 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (CXPMenu::OnDrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam))) return TRUE;
         return Default(message, wParam, lParam);
     case msg::SwitchLanguage:
-        OnLanguageSwitch(wParam, lParam);
+        language_.OnSwitch(wParam, lParam, [this] {
+            face_.ApplyLanguageLooks();
+            ReapplyTexts();
+            pages_.ReapplyLanguage();
+        });
         return 0;
     case msg::TrayEvent:
         OnTray(lParam);
@@ -285,15 +270,12 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SIZE:
         // Minimised from outside (the taskbar, the system's "show desktop").
-        if (wParam == SIZE_MINIMIZED) OnWindowAway();
+        if (wParam == SIZE_MINIMIZED) showing_.OnAway();
         return Default(message, wParam, lParam);
     case WM_QUERYENDSESSION:
-        pages_.Statistics().SaveStatistics();
-        pages_.Macros().SaveMacros();
-        // While an apply writes to the mouse the session's end is held (the system shows why).
-        return services_.SessionEnd().MayEnd(services_.ApplyRunning()) ? TRUE : FALSE;
+        return sessionEnd_.OnQuery();
     case WM_ENDSESSION:
-        OnEndSession(wParam != FALSE);
+        sessionEnd_.OnEnd(Hwnd(), wParam != FALSE);
         return 0;
     case WM_CLOSE:
         // Whoever asks (the tray's "Exit", the system menu's or the taskbar's Close, a
@@ -322,7 +304,7 @@ void CMainWindow::OnCommand(WPARAM wParam) {
     // The window's own buttons report to their callbacks; what is left are the tray menu's items.
     switch (LOWORD(wParam)) {
     case kTrayConfigCommand:
-        ShowFromTray();
+        showing_.ShowFromTray();
         return;
     case kTrayExitCommand:
         PostClose();
@@ -335,21 +317,9 @@ void CMainWindow::OnCommand(WPARAM wParam) {
     }
 }
 
-void CMainWindow::Minimise() {
-    ShowWindow(Hwnd(), SW_MINIMIZE);
-    OnWindowAway();
-}
-
-void CMainWindow::OnWindowAway() {
-    // Nothing can be typed into a page the user cannot see: a recording stops and is stored as
-    // when the page is left, and a capture ends, so no page goes on saying it records.
-    pages_.StoreMacros();
-    services_.Hooks().ResetCapture();
-}
-
 void CMainWindow::OnIrrButton(int index) {
     if (index < kTabCount) {
-        SwitchPage(index + 1);
+        pages_.Switch(index + 1, face_);
     } else if (index < kTabCount + kProfileButtonCount) {
         SelectProfileButton(index - kTabCount);
     } else {
@@ -372,72 +342,23 @@ void CMainWindow::OnRestoreDefaults() {
     services_.RequestApply();
 }
 
-void CMainWindow::SwitchPage(int page) {
-    const PageSwitch plan = PlanPageSwitch(page);
-    pages_.Leave(plan);
-    face_.HighlightTab(page);
-    pages_.Show(plan);
-    face_.EnableProfilesAndOk(plan.profileAndOkEnabled);
-    pages_.RefreshAfter(plan);
-}
-
 void CMainWindow::SelectProfileButton(int slot) {
     face_.HighlightProfile(slot);
     services_.Store().SelectProfile(slot);
     pages_.Refresh();
 }
 
-void CMainWindow::ShowFromTray() {
-    if (closing_) return;
-    face_.ReloadBackground();
-    pages_.BackFromTray();
-    ShowWindow(Hwnd(), IsIconic(Hwnd()) ? SW_RESTORE : SW_SHOW);
-    SetForegroundWindow(Hwnd());
-    services_.Hooks().CheckSoon();
-}
-
-void CMainWindow::Hide() {
-    ShowWindow(Hwnd(), SW_HIDE);
-    // In the tray no page holds its sheets, nor the window its background: they are decoded again
-    // when the window comes back.
-    pages_.GoToTray();
-    face_.LetGoBackground();
-    OnWindowAway();
-}
-
 void CMainWindow::OnTray(LPARAM event) {
     if (closing_) return;
     if (event == msg::LeftDoubleClick) {
-        ShowFromTray();
+        showing_.ShowFromTray();
     } else if (event == msg::RightButtonUp) {
         tray_.ShowMenu(switching_.Following());
     }
 }
 
 void CMainWindow::OnTimer(WPARAM id) {
-    if (mouse_.OnTimer(id) || switching_.OnTimer(id) || tray_.OnTimer(id) || id != kUpdaterTimer) return;
-    KillTimer(Hwnd(), kUpdaterTimer);
-    const std::filesystem::path updater = UpdaterPath(services_.InstallDir());
-    if (std::filesystem::exists(updater)) services_.Shell().Open(PathText(updater));
-}
-
-void CMainWindow::OnLanguageSwitch(WPARAM wParam, LPARAM lParam) {
-    if (!language_.OnSwitch(wParam, lParam)) return;
-    face_.ApplyLanguageLooks();
-    ReapplyTexts();
-    pages_.ReapplyLanguage();
-    RedrawWindow(Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-    StartupMark("language switch");
-}
-
-void CMainWindow::OnEndSession(bool ending) {
-    const CSessionEndGuard::EndPlan plan = services_.SessionEnd().OnEnd(ending, services_.ApplyRunning());
-    if (plan.waitForApply) answers_.WaitFor(Hwnd(), plan.waitMs);
-    if (!plan.closeProgram) return;
-    // The system ends the process once this returns: close as on a normal exit (the pages save
-    // what they keep; the worker has answered, or stops after its current command).
-    OnClose();
-    services_.SessionEnd().Follow(false, u"");
+    if (!mouse_.OnTimer(id) && !switching_.OnTimer(id) && !tray_.OnTimer(id)) updater_.OnTimer(id);
 }
 
 void CMainWindow::OnClose() {
@@ -450,21 +371,13 @@ void CMainWindow::ShutDown() {
     shutDown_ = true;
     closing_ = true;
     services_.BeginClosing();
-    // Nothing of the window can be used any more, whatever box or dialog is open over it: it goes
-    // from the screen, and every window it owns, directly or through another (the chooser's Open
-    // dialog), is asked to close, innermost first, so that no nested loop keeps the process alive.
-    if (Hwnd()) {
-        ShowWindow(Hwnd(), SW_HIDE);
-        EnableWindow(Hwnd(), FALSE);
-        std::vector<OwnedWindow> windows;
-        EnumThreadWindows(GetCurrentThreadId(), ListOwned, reinterpret_cast<LPARAM>(&windows));
-        for (WindowRef w : ShutDownCloseOrder(windows, Hwnd())) PostMessageW(static_cast<HWND>(w), WM_CLOSE, 0, 0);
-    }
+    // Nothing of the window can be used any more, whatever box or dialog is open over it.
+    showing_.Retire();
     services_.Progress().Close();
     // 1. Tray icon.
     tray_.Remove();
     mouse_.Stop();
-    KillTimer(Hwnd(), kUpdaterTimer);
+    updater_.Stop();
     switching_.StopTimer();
     services_.Hooks().Remove();
     // The workers end before anything they use goes away: a run in progress stops after its current

@@ -1,14 +1,16 @@
 #pragma once
-// The main window: the one top-level window of the driver and its message hub. It draws its face,
-// runs the start-up in its order, and hands its buttons and the system's notices to the pieces
-// that own them: the pages, the tray icon, the mouse's presence and the profile switching. It
-// holds no rule of its own (those are in MainWindowModel).
+// The main window: the one top-level window of the driver and its message hub. It runs the start-up
+// and the shut-down in their order, and hands its buttons and the system's notices to the pieces
+// that own them: the face, the pages, the tray icon, the mouse's presence, the profile switching,
+// the window's showing and hiding, the session's end. It holds no rule of its own (those are in
+// MainWindowModel).
 
 #include <windows.h>
 
 #include <string>
 
 #include "app/MainWindowModel.h"
+#include "app/win/AppIcons.h"
 #include "app/win/ApplyAnswers.h"
 #include "app/win/HintLine.h"
 #include "app/win/LanguageButton.h"
@@ -17,7 +19,10 @@
 #include "app/win/PageSet.h"
 #include "app/win/ProfileSwitching.h"
 #include "app/win/Services.h"
+#include "app/win/SessionEnding.h"
 #include "app/win/TrayIcon.h"
+#include "app/win/UpdaterLaunch.h"
+#include "app/win/WindowShowing.h"
 #include "ui/controls/win/Window.h"
 
 namespace n640::win {
@@ -35,9 +40,9 @@ protected:
 
 private:
     bool Initialise();             // false: the window is closing
-    void LoadIcons();
     void CreateControls();
     bool SearchDevice();           // false: the window is closing
+    void AddTrayIcon();
     // What a mouse found at start, or arriving later, starts once: the apply worker, the updater's
     // timer and the minimise box.
     void StartWithMouse();
@@ -49,22 +54,13 @@ private:
     void OnCommand(WPARAM wParam);
     void OnRestoreDefaults();
     void OnTimer(WPARAM id);
-    // The session ends (or the end was called off): an apply in progress is waited for, bounded.
-    void OnEndSession(bool ending);
     void OnClose();
 
     void OnIrrButton(int index);
-    void Minimise();
     void OnOk();
-    void SwitchPage(int page);
     void SelectProfileButton(int slot);
     void OnTray(LPARAM event);
-    void ShowFromTray();
-    void Hide();
-    // Hidden or minimised: a recording is stored and every capture ends.
-    void OnWindowAway();
     void ReadFirmwareVersion();
-    void OnLanguageSwitch(WPARAM wParam, LPARAM lParam);
     void ShutDown();
 
     CServices& services_;
@@ -85,8 +81,10 @@ private:
                                      pages_.Refresh();
                                  }};
     CApplyAnswers answers_{services_, switching_, mouse_, closing_, [this] { face_.RedrawOk(); }};
-    HICON iconBig_ = nullptr;
-    HICON iconSmall_ = nullptr;
+    CWindowShowing showing_{services_, pages_, face_, closing_};
+    CSessionEnding sessionEnd_{services_, pages_, answers_, [this] { OnClose(); }};
+    CUpdaterLaunch updater_{services_};
+    CAppIcons icons_;
 };
 
 } // namespace n640::win

@@ -1,14 +1,17 @@
 #pragma once
-// The main window's five pages (main settings, lighting, macros, statistics, support): made once,
-// shown by the page switch, refreshed after the chosen profile changed, let go of their pictures
-// in the tray and destroyed at shut-down.
+// The main window's five pages (main settings, lighting, macros, statistics, support): each made
+// once, the main settings and statistics pages with the window and the others when first shown
+// (CPagesMade); shown by the page switch, refreshed after the chosen profile changed, let go of
+// their pictures in the tray and destroyed at shut-down. What a page not made yet would be told
+// it reads when it is made.
 
 #include <windows.h>
 
-#include <array>
 #include <optional>
+#include <vector>
 
 #include "app/MainWindowModel.h"
+#include "app/win/MainFace.h"
 #include "lighting/win/DlgLEDSet.h"
 #include "macro/win/DlgMacro.h"
 #include "stats/win/DlgSts.h"
@@ -21,16 +24,17 @@ class CServices;
 
 class CPageSet {
 public:
-    // Makes the five pages in the window's page rectangle, hidden.
+    // Makes the pages made with the window in the window's page rectangle, hidden.
     void Create(HWND parent, CServices& services);
     // The two pages that show the chosen profile read it again.
     void Refresh();
-    // A page switch in its three steps around the window's buttons: leaving, showing, refreshing.
-    void Leave(const PageSwitch& plan);
-    void Show(const PageSwitch& plan);
-    void RefreshAfter(const PageSwitch& plan);
+    // Shows page 1..5, made first if it is not yet: the page left stores what it must, the window's
+    // buttons follow, the page shown reads the profile again when it shows it.
+    void Switch(int page, CMainFace& face);
     // The macro page stores a recording in progress and its list.
     void StoreMacros();
+    // Before the session ends: the statistics and the macro library are written.
+    void SaveKept();
     void GoToTray();
     void BackFromTray();
     // After a language switch.
@@ -44,8 +48,16 @@ public:
     CDlgSts& Statistics() { return stats_; }
 
 private:
-    std::array<CPage*, kTabCount> All() { return {&mainSet_, &lighting_, &macro_, &stats_, &support_}; }
+    static constexpr int kLightingPage = 2;
+    static constexpr int kMacroPage = 3;
 
+    void Make(int page);
+    // The pages made so far, in page order.
+    std::vector<CPage*> Made();
+
+    HWND parent_ = nullptr;
+    CServices* services_ = nullptr;
+    CPagesMade made_;
     CDlgMainSet mainSet_;
     CDlgLEDSet lighting_;
     CDlgMacro macro_;

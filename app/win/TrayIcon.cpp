@@ -31,7 +31,8 @@ void CTrayIcon::Add(HWND owner, HICON icon) {
     data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_INFO;
     data_.uCallbackMessage = msg::TrayEvent;
     data_.hIcon = icon;
-    lstrcpynW(data_.szTip, W(std::u16string(kMainWindowTitle)), ARRAYSIZE(data_.szTip));
+    // A tooltip set before the icon was added stays.
+    if (data_.szTip[0] == L'\0') lstrcpynW(data_.szTip, W(std::u16string(kMainWindowTitle)), ARRAYSIZE(data_.szTip));
     // Once, at start: that the driver runs, and what its icon offers.
     const BalloonText balloon = RunningBalloon(UiChinese());
     lstrcpynW(data_.szInfoTitle, W(balloon.title), ARRAYSIZE(data_.szInfoTitle));
@@ -64,11 +65,10 @@ bool CTrayIcon::OnTimer(WPARAM id) {
 }
 
 void CTrayIcon::SetTip(const std::u16string& text) {
+    lstrcpynW(data_.szTip, W(text), ARRAYSIZE(data_.szTip));
     if (!added_) return;
     NOTIFYICONDATAW tip = data_;
     tip.uFlags = NIF_TIP;
-    lstrcpynW(tip.szTip, W(text), ARRAYSIZE(tip.szTip));
-    lstrcpynW(data_.szTip, W(text), ARRAYSIZE(data_.szTip));
     Shell_NotifyIconW(NIM_MODIFY, &tip);
 }
 

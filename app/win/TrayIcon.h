@@ -25,7 +25,7 @@ public:
     bool IsTaskbarCreated(UINT message) const { return taskbarCreated_ != 0 && message == taskbarCreated_; }
     void OnTaskbarCreated();
     bool Added() const { return added_; }
-    // The tooltip, kept for a re-add.
+    // The tooltip, kept for a re-add (and for the first add when the icon is not there yet).
     void SetTip(const std::u16string& text);
     // A warning balloon over the icon (nothing while the icon is not there).
     void ShowWarning(const std::u16string& title, const std::u16string& text);

@@ -95,4 +95,11 @@ unsigned CountUserObjects() {
     return answer != 0 ? answer : WalkUserObjects();
 }
 
+bool AnswerGuiResourceQuery(unsigned message, std::uintptr_t which, std::intptr_t& answer) {
+    static const UINT query = RegisterWindowMessageW(kGuiResourceCountMessage);
+    if (query == 0 || message != query) return false;
+    answer = which == 0 ? CountGdiObjects() : CountUserObjects();
+    return true;
+}
+
 } // namespace n640
