@@ -55,6 +55,14 @@ protected:
         return InProcess(ShellWords(WithDefaults("", args, defaults)));
     }
 
+    // A data directory with its default files and one new macro in its library; the macro's id, or "".
+    std::string NewMacroInDataDir() {
+        if (Ctl("slots").status != 0) return "";
+        const Result made = Ctl("macros new Reload");
+        if (made.status != 0) return "";
+        return made.out.substr(std::string("new macro ").size(), 10);
+    }
+
     // The same, as a process of its own.
     Result CtlProcess(const std::string& args, bool defaults = true) {
         // A command that hangs fails the test instead of stopping it.
@@ -558,10 +566,8 @@ TEST_F(CliTest, ReadOnlyDataDirectoryKeepsItsFiles) {
 // A profile's macro lives in two files: the profile names it and its slot's line of ConfigInfo.cfg
 // assigns it. When the slot table cannot be written, the profile goes back as it was read.
 TEST_F(CliTest, SetWritesTheProfileAndItsSlotTableBothOrNeither) {
-    ASSERT_EQ(Ctl("slots").status, 0);
-    const Result made = Ctl("macros new Reload");
-    ASSERT_EQ(made.status, 0) << made.err;
-    const std::string id = made.out.substr(std::string("new macro ").size(), 10);
+    const std::string id = NewMacroInDataDir();
+    ASSERT_FALSE(id.empty());
     const fs::path profileDir = data_ / "Profile";
     const fs::path locked = data_ / "locked";
     // The slot table through a link into a folder that cannot be written.
@@ -593,10 +599,8 @@ TEST_F(CliTest, SetWritesTheProfileAndItsSlotTableBothOrNeither) {
 }
 
 TEST_F(CliTest, AnUnreadableSlotTableIsNeverWrittenOver) {
-    ASSERT_EQ(Ctl("slots").status, 0);
-    const Result made = Ctl("macros new Reload");
-    ASSERT_EQ(made.status, 0) << made.err;
-    const std::string id = made.out.substr(std::string("new macro ").size(), 10);
+    const std::string id = NewMacroInDataDir();
+    ASSERT_FALSE(id.empty());
     const fs::path profileDir = data_ / "Profile";
     // Something under the slot table's name that cannot be read as a file.
     fs::remove(profileDir / "ConfigInfo.cfg");
