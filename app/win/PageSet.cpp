@@ -5,7 +5,6 @@
 #include "app/win/Services.h"
 #include "app/win/StartupTrace.h"
 #include "config/ProfileStore.h"
-#include "functions/HookState.h"
 #include "macro/MacroLibrary.h"
 #include "platform/Text.h"
 
@@ -28,8 +27,7 @@ void CPageSet::Create(HWND parent, CServices& services) {
     StartupMark("page: macros");
     stats_.CreatePage({.parent = parent, .rect = kPageRect, .installDir = installDir, .dataDir = services.DataDir(),
                        .hintTarget = parent, .files = &services.Files(), .notifier = &services.Notifier(),
-                       .poster = &services.Poster(), .lookup = services.Lookup(),
-                       .listenForMotion = [](IPointerMotionListener* l) { CHookState::Instance().SetMotionListener(l); }});
+                       .distance = &services.Distance(), .lookup = services.Lookup()});
     StartupMark("page: statistics");
     support_.CreatePage({.parent = parent, .rect = kPageRect, .installDir = installDir, .store = store,
                          .notifier = &services.Notifier(), .poster = &services.Poster(), .files = &services.Files(),
