@@ -146,9 +146,9 @@ void CDlgSts::RefreshCaptions() {
 }
 
 void CDlgSts::OnReset() {
-    // The travel so far goes with the rest of the counters.
-    TakeTravel();
     if (!model_->AskReset(UiChinese())) return;
+    // The travel read up to the answer goes with the rest of the counters.
+    args_.distance->TakeDistance();
     ShowLevel(false);
     Invalidate();
 }
