@@ -18,6 +18,10 @@
 // every key of the desktop for its whole run looks like a key logger to the security products.
 // A change of key forwarding wakes the hook thread, which puts the keyboard hook in or takes it
 // out, and the changing thread waits (briefly, bounded) until it has.
+//
+// The thread also runs a reader of the pointer (the distance sampler, IPointerReader) on a timer of
+// its own: the reader sleeps while the pointer rests, and the mouse hook's first movement, seen on
+// this very thread, sets its timer again. No other thread is woken for it.
 
 #include <atomic>
 #include <condition_variable>
@@ -27,6 +31,7 @@
 #include <thread>
 
 #include "functions/HookState.h"
+#include "platform/PointerMotion.h"
 
 namespace n640 {
 
@@ -40,8 +45,13 @@ public:
     virtual bool HookKeys() = 0;
     virtual void UnhookKeys() = 0;
     // Runs the calling thread's message loop, in which the system calls the procedures, until Quit;
-    // calls onWake on this thread for each Wake.
-    virtual void RunLoop(const std::function<void()>& onWake) = 0;
+    // calls onWake on this thread for each Wake, and onTimer when the time SetTimer set has come.
+    virtual void RunLoop(const std::function<void()>& onWake, const std::function<void()>& onTimer) = 0;
+    // On the hook thread: a steady clock in milliseconds.
+    virtual uint64_t NowMs() = 0;
+    // On the hook thread: RunLoop calls its onTimer once NowMs() has reached dueMs (soon when it has
+    // passed already). A later call replaces the time; IPointerReader::kAsleep takes it away.
+    virtual void SetTimer(uint64_t dueMs) = 0;
     // From another thread, after Hook returned true: makes RunLoop call its onWake.
     virtual void Wake() = 0;
     // From another thread, after Hook returned true: makes RunLoop return.
@@ -117,8 +127,9 @@ public:
     void ReportForegroundAgain();
 
     // ---- on the hook thread ----
-    // The mouse hook's procedure saw the pointer at (x, y).
-    void OnMousePoint(int x, int y) { health_.OnHookPoint(x, y); }
+    // The mouse hook's procedure saw the pointer move to (x, y); the first movement wakes a reader
+    // asleep. Otherwise constant work and no lock.
+    void OnMousePoint(int x, int y);
     // Puts the mouse hook in again when the pointer moved without it (see CHookHealth). Runs at
     // every wake of the hook thread and, on Windows, at every change of the window in front.
     void CheckMouseHook();
@@ -128,6 +139,11 @@ public:
     void CheckSoon();
     // How often the mouse hook was put in again since the program started.
     uint32_t Rehooks() const { return rehooks_.load(); }
+
+    // The reader of the pointer the hook thread runs while it runs (nullptr: none). From the thread
+    // that installs; once it returns, no call of the reader it replaced is in progress or to come.
+    // The choice outlives the thread: each new hook thread starts the reader afresh.
+    void SetPointerReader(IPointerReader* reader);
 
     // How long a change of key forwarding waits for the hook thread at most.
     static constexpr int kKeysWaitMs = 1000;
@@ -141,6 +157,13 @@ private:
     void OnKeyForwardingChanged();
     // On the hook thread: the foreground watch on exactly while it is wanted.
     void FollowWatch();
+    // On the hook thread: the reader's timer came (or the reader is new to the thread): it reads and
+    // says when it reads next.
+    void RunReader();
+    // On the hook thread: a reader handed over since the thread's last turn starts.
+    void FollowReader();
+    // On the hook thread: a reader asleep is woken (a movement, or movements no longer reported).
+    void WakeReader();
 
     CHookState& state_;
     IHookSystem& system_;
@@ -156,6 +179,13 @@ private:
     bool watching_ = false;  // hook thread only
     CHookHealth health_;     // hook thread only
     std::atomic<uint32_t> rehooks_{0};
+    // Every call of the reader is made under readerLock_, so that taking it away waits for a call
+    // in progress.
+    std::mutex readerLock_;
+    IPointerReader* reader_ = nullptr;  // under readerLock_
+    bool readerNew_ = false;            // under readerLock_: handed over, not started on the thread yet
+    bool readerAsleep_ = false;         // hook thread only: its last answer was kAsleep
+    bool mouseHooked_ = false;          // hook thread only
 };
 
 } // namespace n640

@@ -29,7 +29,7 @@ public:
     struct Event {
         bool key;
         uint32_t code;
-        int x = 0, y = 0;  // where a mouse event saw the pointer
+        int x = 0, y = 0;  // where a movement took the pointer
     };
 
     CFakeHookSystem(CHookState& state, IPoster& poster) : state_(state), poster_(poster) {}
@@ -61,14 +61,20 @@ public:
         log_.push_back("unhook keys");
         keysHooked_ = false;
     }
-    void RunLoop(const std::function<void()>& onWake) override {
+    void RunLoop(const std::function<void()>& onWake, const std::function<void()>& onTimer) override {
         std::unique_lock<std::mutex> lock(m_);
         for (;;) {
-            cv_.wait(lock, [&] { return quit_ || wakes_ > 0 || !events_.empty(); });
+            cv_.wait(lock, [&] { return quit_ || wakes_ > 0 || TimerDue() || !events_.empty(); });
             if (wakes_ > 0) {
                 --wakes_;
                 lock.unlock();
                 onWake();
+                lock.lock();
+                continue;
+            }
+            if (TimerDue()) {
+                lock.unlock();
+                onTimer();
                 lock.lock();
                 continue;
             }
@@ -77,7 +83,7 @@ public:
             events_.pop_front();
             if (e.key && !keysHooked_) continue;  // no keyboard hook: the system calls no procedure
             procedureThreads_.push_back(std::this_thread::get_id());
-            if (!e.key) {
+            if (!e.key && e.code == mouse_msg::Move) {
                 pointerX_ = e.x;
                 pointerY_ = e.y;
                 if (onPoint) {
@@ -89,6 +95,20 @@ public:
             const HookDecision d = e.key ? state_.OnKeyEvent(e.code, 0) : state_.OnMouseEvent(e.code, 0);
             d.Deliver(poster_);
         }
+    }
+    // The hook thread's clock stands still until the test moves it on.
+    uint64_t NowMs() override {
+        std::lock_guard<std::mutex> lock(m_);
+        return now_;
+    }
+    void SetTimer(uint64_t dueMs) override {
+        std::lock_guard<std::mutex> lock(m_);
+        due_ = dueMs;
+    }
+    void AdvanceTo(uint64_t ms) {
+        std::lock_guard<std::mutex> lock(m_);
+        now_ = ms;
+        cv_.notify_all();
     }
     void Wake() override {
         std::lock_guard<std::mutex> lock(m_);
@@ -120,8 +140,9 @@ public:
     bool RehookMouse() override {
         std::lock_guard<std::mutex> lock(m_);
         log_.push_back(std::this_thread::get_id() == hookThread_ ? "rehook mouse" : "rehook mouse off the hook thread");
-        return true;
+        return !refuseRehook;
     }
+    bool refuseRehook = false;  // set while no hook thread runs
     // The pointer moves without any hook seeing it: the hook was dropped.
     void MovePointerUnseen(int x, int y) {
         std::lock_guard<std::mutex> lock(m_);
@@ -185,6 +206,9 @@ private:
     std::vector<std::thread::id> keyThreads_;
     int pointerX_ = 0;
     int pointerY_ = 0;
+    uint64_t now_ = 0;
+    uint64_t due_ = IPointerReader::kAsleep;
+    bool TimerDue() const { return due_ != IPointerReader::kAsleep && due_ <= now_; }
 };
 
 struct HookThreadTest : ::testing::Test {
@@ -232,53 +256,105 @@ TEST_F(HookThreadTest, ProceduresRunOnTheirOwnThreadAndPostToTheHomeWindow) {
     EXPECT_EQ(system.Log(), (std::vector<std::string>{"hook", "unhook"}));
 }
 
-// The distance sampler sleeps while the pointer rests only while the mouse hook tells it of
-// movements: it hears whether the hook is in place, and every movement the hook sees.
-TEST_F(HookThreadTest, TheMotionListenerHearsTheMouseHookAndItsMovements) {
-    class CListener final : public IPointerMotionListener {
+// The distance sampler is a reader of the hook thread: its timer is the thread's, it sleeps without
+// one while the pointer rests, and the mouse hook's first movement, on the same thread, sets it again.
+// No call reaches a reader once it has been taken away, and each new hook thread starts it afresh.
+TEST_F(HookThreadTest, ThePointerReaderRunsOnTheHookThreadsTimerAndWakesAtTheFirstMovement) {
+    class CReader final : public IPointerReader {
     public:
-        void MotionReported(bool on) override {
-            std::lock_guard<std::mutex> lock(m);
-            log.push_back(on ? "reported" : "not reported");
+        explicit CReader(CFakeHookSystem& system) : system_(system) {}
+        uint64_t OnTimer(uint64_t nowMs, bool motionReported) override {
+            Log("timer " + std::to_string(nowMs) + (motionReported ? "" : " unreported"));
+            return rest ? kAsleep : nowMs + 100;
         }
-        void PointerMoved() override {
-            std::lock_guard<std::mutex> lock(m);
-            log.push_back("moved");
+        uint64_t OnMovement(uint64_t nowMs) override {
+            Log("movement " + std::to_string(nowMs));
+            return nowMs + 50;
         }
-        std::vector<std::string> Log() {
-            std::lock_guard<std::mutex> lock(m);
-            return log;
+        // Waits until the log has count entries.
+        std::vector<std::string> LogOf(size_t count) {
+            std::unique_lock<std::mutex> lock(m_);
+            cv_.wait_for(lock, 10s, [&] { return log_.size() >= count; });
+            return log_;
         }
-        std::mutex m;
-        std::vector<std::string> log;
-    } listener;
+        std::atomic<bool> rest{false};
 
-    state.SetMotionListener(&listener);
+    private:
+        void Log(std::string entry) {
+            std::lock_guard<std::mutex> lock(m_);
+            if (std::this_thread::get_id() != system_.HookThread()) entry += " off the hook thread";
+            log_.push_back(std::move(entry));
+            cv_.notify_all();
+        }
+        CFakeHookSystem& system_;
+        std::mutex m_;
+        std::condition_variable cv_;
+        std::vector<std::string> log_;
+    } reader(system);
+    system.onPoint = [&](int x, int y) { hooks.OnMousePoint(x, y); };
+    // Every event fed so far, and every timer due before it, has been handled.
+    size_t clicks = 0;
+    auto settle = [&] {
+        system.Feed({false, mouse_msg::LeftDown});
+        ASSERT_TRUE(Posted(++clicks));
+    };
+
+    hooks.SetPointerReader(&reader);  // before the hooks: it starts with them
     ASSERT_TRUE(hooks.Install(Win(1)));
-    system.Feed({false, mouse_msg::Move});
-    system.Feed({false, mouse_msg::LeftDown});  // not a movement
-    system.Feed({false, mouse_msg::Move});
-    ASSERT_TRUE(Posted(1));
-    system.Drain();
+    EXPECT_EQ(reader.LogOf(1), (std::vector<std::string>{"timer 0"}));
+    reader.rest = true;
+    system.AdvanceTo(100);
+    EXPECT_EQ(reader.LogOf(2).back(), "timer 100");  // asleep from here
+    system.AdvanceTo(60000);
+    settle();
+    EXPECT_EQ(reader.LogOf(2).size(), 2u);  // a minute without a call
+
+    system.Feed({false, mouse_msg::Move, 10, 10});
+    system.Feed({false, mouse_msg::Move, 20, 10});  // awake already: nothing more
+    settle();
+    system.AdvanceTo(60050);
+    settle();
+    EXPECT_EQ(reader.LogOf(4), (std::vector<std::string>{"timer 0", "timer 100", "movement 60000", "timer 60050"}));
+
+    // The system dropped the hook and will not take it back: no movement can wake the reader, so
+    // it is woken now and reads on its timer, told that nothing is reported.
     hooks.Remove();
-    system.refuse = true;
-    EXPECT_FALSE(hooks.Install(Win(1)));  // a refused hook reports nothing
-    system.refuse = false;
+    system.refuseRehook = true;
+    ASSERT_TRUE(hooks.Install(Win(1)));  // a new thread starts the reader afresh
+    EXPECT_EQ(reader.LogOf(5).back(), "timer 60050");
+    hooks.CheckSoon();  // the new thread's first check takes the pointer's position
+    settle();
+    system.MovePointerUnseen(300, 300);
+    hooks.CheckSoon();
+    EXPECT_EQ(reader.LogOf(6).back(), "movement 60050");
+    reader.rest = false;
+    system.AdvanceTo(60100);
+    EXPECT_EQ(reader.LogOf(7).back(), "timer 60100 unreported");
+
+    // Taken away: neither its timer nor a movement calls it again, on this thread or the next.
+    settle();
+    hooks.SetPointerReader(nullptr);
+    const size_t calls = reader.LogOf(7).size();
+    EXPECT_EQ(calls, 7u);
+    system.AdvanceTo(70000);
+    system.Feed({false, mouse_msg::Move, 30, 30});
+    settle();
+    hooks.Remove();
+    system.refuseRehook = false;
     ASSERT_TRUE(hooks.Install(Win(1)));
-    state.SetMotionListener(nullptr);
-    system.Feed({false, mouse_msg::Move});  // nobody listens
-    system.Drain();
+    system.AdvanceTo(80000);
+    settle();
     hooks.Remove();
-    EXPECT_EQ(listener.Log(), (std::vector<std::string>{"not reported", "reported", "moved", "moved", "not reported",
-                                                        "reported"}));
-    // Registered while the hook is in place: told so at once.
+    EXPECT_EQ(reader.LogOf(calls).size(), calls);
+
+    // Handed over while the hooks are in place: it starts at once.
     ASSERT_TRUE(hooks.Install(Win(1)));
-    state.SetMotionListener(&listener);
+    hooks.SetPointerReader(&reader);
+    EXPECT_EQ(reader.LogOf(calls + 1).back(), "timer 80000");
+    hooks.SetPointerReader(nullptr);
     hooks.Remove();
-    state.SetMotionListener(nullptr);
-    EXPECT_EQ(listener.Log().size(), 8u);
-    EXPECT_EQ(listener.Log()[6], "reported");
-    EXPECT_EQ(listener.Log()[7], "not reported");
+    for (const std::string& entry : reader.LogOf(calls + 1))
+        EXPECT_EQ(entry.find("off the hook thread"), std::string::npos) << entry;
 }
 
 // Putting the hooks back (after an arrival attempt or a launch) must not end a capture: a

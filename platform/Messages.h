@@ -24,7 +24,6 @@ constexpr uint32_t ListSelChanged = 1125;
 constexpr uint32_t TrayEvent = 1132;
 constexpr uint32_t ListNameEdited = 1136;
 constexpr uint32_t StatsMouseEvent = 1225;
-constexpr uint32_t StatsSample = 1226;
 constexpr uint32_t MenuItemChosen = 1281;
 constexpr uint32_t ApplySucceeded = 1795;
 constexpr uint32_t ApplyFailed = 1796;

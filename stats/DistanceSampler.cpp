@@ -1,91 +1,36 @@
 #include "stats/DistanceSampler.h"
 
-#include <optional>
+#include <cstdlib>
 
 namespace n640 {
 
-uint64_t CSystemSamplerWaits::NowMs() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
+uint32_t TravelBetween(Point a, Point b) {
+    const int64_t dx = static_cast<int64_t>(b.x) - a.x;
+    const int64_t dy = static_cast<int64_t>(b.y) - a.y;
+    return static_cast<uint32_t>(std::llabs(dx) + std::llabs(dy));
 }
 
-void CSystemSamplerWaits::WaitUntil(uint64_t deadlineMs) {
-    const std::chrono::steady_clock::time_point deadline{std::chrono::milliseconds(deadlineMs)};
-    std::unique_lock<std::mutex> lock(mutex_);
-    cv_.wait_until(lock, deadline, [this] { return woken_; });
-    woken_ = false;
-}
-
-void CSystemSamplerWaits::WaitForWake() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    cv_.wait(lock, [this] { return woken_; });
-    woken_ = false;
-}
-
-void CSystemSamplerWaits::Wake() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        woken_ = true;
+uint64_t CDistanceSampler::OnTimer(uint64_t nowMs, bool motionReported) {
+    Point where{};
+    const bool read = pointer_.ReadPointer(where);
+    const bool atRest = read && where == last_;
+    if (read && !atRest) {
+        if (last_) travel_.fetch_add(TravelBetween(*last_, where), std::memory_order_relaxed);
+        last_ = where;
     }
-    cv_.notify_all();
+    // The grid starts at the first reading; a late timer (or a thread that was away) takes the
+    // first time after now.
+    uint64_t next = next_ ? *next_ : nowMs;
+    if (next <= nowMs) next += ((nowMs - next) / interval_ + 1) * interval_;
+    next_ = next;
+    return atRest && motionReported ? kAsleep : next;
 }
 
-void CDistanceSampler::Start(WindowRef target) {
-    if (thread_.joinable()) return;
-    stop_ = false;
-    thread_ = std::thread([this, target] { ThreadMain(target); });
-}
-
-void CDistanceSampler::Stop() {
-    if (!thread_.joinable()) return;
-    stop_ = true;
-    waits_.Wake();
-    thread_.join();
-}
-
-void CDistanceSampler::MotionReported(bool on) {
-    if (reported_.exchange(on) == on) return;
-    // A thread asleep at rest looks for itself again once nobody reports movements.
-    waits_.Wake();
-}
-
-void CDistanceSampler::PointerMoved() {
-    if (!armed_.exchange(false)) return;
-    moved_ = true;
-    waits_.Wake();
-}
-
-void CDistanceSampler::SleepAtRest() {
-    while (!stop_ && !moved_ && reported_) waits_.WaitForWake();
-}
-
-void CDistanceSampler::ThreadMain(WindowRef target) {
-    // A pointer that has not moved adds nothing to the distance: only the first reading and the
-    // ones that differ from the last one posted wake the page.
-    std::optional<Point> posted;
-    uint64_t next = waits_.NowMs();
-    while (!stop_) {
-        // Armed before the reading: a movement right after it is not missed.
-        moved_ = false;
-        armed_ = true;
-        Point where{};
-        const bool read = pointer_.ReadPointer(where);
-        bool atRest = read && where == posted;
-        if (read && !atRest && poster_.Post(target, msg::StatsSample, SampleWParam(where), SampleLParam(where)))
-            posted = where;
-        next += interval_;
-        if (atRest && reported_) {
-            SleepAtRest();
-            if (stop_) break;
-            // Back on the grid: the first of its times not before the movement.
-            const uint64_t now = waits_.NowMs();
-            if (now > next) next += (now - next + interval_ - 1) / interval_ * interval_;
-        }
-        armed_ = false;
-        while (!stop_ && waits_.NowMs() < next) waits_.WaitUntil(next);
-    }
-    armed_ = false;
+uint64_t CDistanceSampler::OnMovement(uint64_t nowMs) {
+    uint64_t next = next_ ? *next_ : nowMs;
+    if (next < nowMs) next += (nowMs - next + interval_ - 1) / interval_ * interval_;
+    next_ = next;
+    return next;
 }
 
 } // namespace n640

@@ -75,15 +75,6 @@ bool CStatsModel::Count(uintptr_t eventCode) {
     return true;
 }
 
-void CStatsModel::Sample(Point p) {
-    // Screen coordinates of several monitors may be negative; the move is taken in 64 bits and
-    // the sum wraps like every counter.
-    const int64_t dx = static_cast<int64_t>(p.x) - last_.x;
-    const int64_t dy = static_cast<int64_t>(p.y) - last_.y;
-    record_.distance += static_cast<uint32_t>(std::llabs(dx) + std::llabs(dy));
-    last_ = p;
-}
-
 bool CStatsModel::AskReset(bool uiChinese) {
     const int answer = notifier_.ShowInfo(uiChinese ? kResetQuestionZh : kResetQuestionEn, InfoButtons::OkCancel, false);
     if (answer != kInfoOk) return false;

@@ -101,10 +101,8 @@ public:
 
     // A hook report: true when the code is one that counts.
     bool Count(uintptr_t eventCode);
-    // The pointer position of the page's initialisation: the start of the first sample's move.
-    void SetLastPoint(Point p) { last_ = p; }
-    // A distance sample: adds the move since the previous sample.
-    void Sample(Point p);
+    // Pointer travel taken from the distance sampler, in pixels; the sum wraps like every counter.
+    void AddDistance(uint32_t pixels) { record_.distance += pixels; }
 
     // Asks the reset question; only on OK zeroes every counter and the level and saves at once.
     // True when reset.
@@ -136,7 +134,6 @@ private:
     StatsRecord record_{};
     int level_ = 0;
     int shownLevel_ = kNoLevelShown;
-    Point last_{};
 };
 
 } // namespace n640

@@ -130,17 +130,16 @@ TEST_F(StatsModelTest, CountersWrapAndShowAsSignedThirtyTwoBitNumbers) {
     EXPECT_EQ(m.Level(), kTopTrophyLevel);  // never lower, even when a sum wraps to a small value
 }
 
-TEST_F(StatsModelTest, DistanceAddsBothMovesBetweenSamples) {
+TEST_F(StatsModelTest, DistanceAddsTheSampledTravelAndWraps) {
     CStatsModel m = Make();
-    m.SetLastPoint({100, 100});
-    m.Sample({400, 500});
+    m.AddDistance(700);
     EXPECT_EQ(m.Record().distance, 700u);
     EXPECT_EQ(m.RowText(kDistanceRow), u"0.07");
-    m.Sample({-200, 450});  // a monitor left of the primary one
-    EXPECT_EQ(m.Record().distance, 700u + 600u + 50u);
-    m.Sample({-200, 450});
+    m.AddDistance(650);
     EXPECT_EQ(m.Record().distance, 1350u);
     EXPECT_EQ(m.Level(), 0);  // distance earns no trophy
+    m.AddDistance(0xFFFFFFFFu);  // the counter wraps at 2^32
+    EXPECT_EQ(m.Record().distance, 1349u);
 
     testing::WriteBytes(File(), LittleEndian({0, 0, 0, 0, 0, 123'456'789}));
     CStatsModel loaded = Make();
@@ -190,8 +189,7 @@ TEST_F(StatsModelTest, SaveWritesTheSixCountersInPlaceOfTheOldFile) {
     Press(m, stats_event::kRightDown, 1);
     Press(m, stats_event::kWheelForward, 4);
     Press(m, stats_event::kWheelBackward, 5);
-    m.SetLastPoint({0, 0});
-    m.Sample({3, 4});
+    m.AddDistance(7);
     ASSERT_TRUE(m.SaveStatistics());
     EXPECT_EQ(testing::ReadBytes(File()), LittleEndian({3, 1, 2, 5, 6, 8}));
     EXPECT_FALSE(std::filesystem::exists(TemporaryFileFor(File())));

@@ -5,7 +5,6 @@
 #include "app/win/Services.h"
 #include "app/win/StartupTrace.h"
 #include "config/ProfileStore.h"
-#include "functions/HookState.h"
 #include "macro/MacroLibrary.h"
 #include "platform/Text.h"
 
@@ -47,10 +46,8 @@ void CPageSet::Make(int page) {
     case 4:
         stats_.CreatePage({.parent = parent, .rect = kPageRect, .installDir = installDir, .dataDir = services.DataDir(),
                            .hintTarget = parent, .files = &services.Files(), .notifier = &services.Notifier(),
-                           .poster = &services.Poster(), .lookup = services.Lookup(),
-                           .listenForMotion = [](IPointerMotionListener* l) {
-                               CHookState::Instance().SetMotionListener(l);
-                           }});
+                           .poster = &services.Poster(), .distance = &services.Distance(),
+                           .lookup = services.Lookup()});
         StartupMark("page: statistics");
         return;
     case 5:

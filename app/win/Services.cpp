@@ -19,6 +19,7 @@
 #include "platform/File.h"
 #include "platform/Poster.h"
 #include "platform/Text.h"
+#include "stats/DistanceSampler.h"
 #include "ui/controls/win/DlgInfo.h"
 #include "ui/controls/win/DlgProgress.h"
 
@@ -70,6 +71,19 @@ private:
     const HWND& window_;
 };
 
+// The pointer's position for the distance sampler, in physical pixels: the program is not DPI-aware,
+// and GetCursorPos would give it positions scaled down by the display's scaling (a distance 1.5
+// times too short at 150 %).
+class CCursorPosition final : public IPointerPosition {
+public:
+    bool ReadPointer(Point& where) override {
+        POINT p;
+        if (!GetPhysicalCursorPos(&p)) return false;
+        where = {p.x, p.y};
+        return true;
+    }
+};
+
 } // namespace
 
 int COwnedNotifier::ShowInfo(std::u16string_view text, InfoButtons buttons, bool countdown) {
@@ -90,7 +104,11 @@ CServices::CServices(const ProcessSetup& setup, CManualResetEvent& applyEvent, C
       files_(std::make_unique<CSystemFiles>()), poster_(std::make_unique<CWinPoster>()), shell_(MakeShellWorker()),
       pointer_(std::make_unique<CSystemPointerSettings>(nullptr)),
       sessionHold_(std::make_unique<CWinSessionEndHold>(mainWindow_)),
-      sessionEnd_(std::make_unique<CSessionEndGuard>(*sessionHold_)) {
+      sessionEnd_(std::make_unique<CSessionEndGuard>(*sessionHold_)), cursor_(std::make_unique<CCursorPosition>()),
+      distance_(std::make_unique<CDistanceSampler>(*cursor_)) {
+    // The sampler reads while the hooks are in place, on their thread: one thread fewer, and none
+    // woken while the pointer rests.
+    hooks_.SetPointerReader(distance_.get());
     const TextLookup lookup = Lookup();
     store_ = std::make_unique<CProfileStore>(setup_.dataDir, *files_, notifier_, lookup);
     macros_ = std::make_unique<CMacroLibrary>(setup_.dataDir, *files_, notifier_, lookup, CSystemClock::Instance());
@@ -115,6 +133,7 @@ CServices::CServices(const ProcessSetup& setup, CManualResetEvent& applyEvent, C
 
 CServices::~CServices() {
     closing_ = true;
+    hooks_.SetPointerReader(nullptr);
     StopWorkers();
     CloseLink();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The objects the whole driver works with, built once by the process entry before the main window
 // and kept until the process ends: the data files, the profile store, the macro library, the HID
-// link (or the simulated mouse of the demo mode), the apply worker, the input hooks, the message
-// poster, the language table, the progress dialog and the two directories. The main window and
+// link (or the simulated mouse of the demo mode), the apply worker, the input hooks, the pointer's
+// distance sampler (run by the hooks' thread), the message poster, the language table, the progress
+// dialog and the two directories. The main window and
 // every page receive them from here instead of making their own.
 
 #include <windows.h>
@@ -31,6 +32,9 @@ class CSystemPointerSettings;
 class IPoster;
 class IShellActions;
 class CSystemFiles;
+class CDistanceSampler;
+class IPointerPosition;
+class IPointerReader;
 } // namespace n640
 
 namespace n640::win {
@@ -55,6 +59,9 @@ public:
     virtual void ReportForegroundAgain() = 0;
     // The hooks' thread puts the mouse hook back if the system has dropped it.
     virtual void CheckSoon() {}
+    // The reader of the pointer the hooks' thread runs on its timer (nullptr: none; no call of the
+    // old one follows). Kept across installations.
+    virtual void SetPointerReader(IPointerReader* reader) { (void)reader; }
 };
 
 // The skinned message boxes of the driver, owned by the main window once it exists: the window
@@ -107,6 +114,8 @@ public:
     CManualResetEvent& ApplyEvent() { return applyEvent_; }
     CManualResetEvent& UpdateCheckEvent() { return updateCheckEvent_; }
     IInputHooks& Hooks() { return hooks_; }
+    // The pointer's travel for the statistics, summed on the hooks' thread from the start on.
+    CDistanceSampler& Distance() { return *distance_; }
     IPoster& Poster() { return *poster_; }
     // Software functions and launches, performed on a worker so the window's thread never waits.
     IShellActions& Shell() { return *shell_; }
@@ -177,6 +186,8 @@ private:
     std::unique_ptr<CApplyWorker> applyWorker_;
     std::unique_ptr<ISessionEndHold> sessionHold_;
     std::unique_ptr<CSessionEndGuard> sessionEnd_;
+    std::unique_ptr<IPointerPosition> cursor_;
+    std::unique_ptr<CDistanceSampler> distance_;
 };
 
 } // namespace n640::win

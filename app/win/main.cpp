@@ -42,6 +42,7 @@ public:
     void SetForegroundWatch(bool on) override { n640::SetForegroundWatch(on); }
     void ReportForegroundAgain() override { n640::ReportForegroundAgain(); }
     void CheckSoon() override { CheckHooksSoon(); }
+    void SetPointerReader(IPointerReader* reader) override { n640::SetPointerReader(reader); }
 };
 
 std::vector<std::u16string> CommandLineArgs() {

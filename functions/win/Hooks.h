@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "config/AppProfiles.h"
+#include "platform/PointerMotion.h"
 
 namespace n640 {
 
@@ -43,6 +44,9 @@ bool HooksInstalled();
 void SetForegroundWatch(bool on);
 // While the watch is on: reports the window in front once more.
 void ReportForegroundAgain();
+// The reader of the pointer the hook thread runs on its timer whenever hooks are installed (the
+// distance sampler); nullptr takes it away, and no call of it follows. Kept across installations.
+void SetPointerReader(IPointerReader* reader);
 
 // The window that receives the hooks' messages from now on (a capturing page).
 void SetTarget(HWND window);

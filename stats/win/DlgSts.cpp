@@ -38,19 +38,6 @@ constexpr ControlRow kControls[] = {
 };
 static_assert(kTrophyLevelCount == 13, "one Mark row per level");
 
-// The pointer position for the sampling thread, in physical pixels: the program is not DPI-aware,
-// and GetCursorPos would give it positions scaled down by the display's scaling (a distance
-// 1.5 times too short at 150 %).
-class CCursorPosition final : public IPointerPosition {
-public:
-    bool ReadPointer(Point& where) override {
-        POINT p;
-        if (!GetPhysicalCursorPos(&p)) return false;
-        where = {p.x, p.y};
-        return true;
-    }
-};
-
 std::filesystem::path TrophyPicture(const std::filesystem::path& installDir, bool chinese, int level) {
     std::filesystem::path dir = installDir / L"skins" / L"trophy";
     if (chinese) dir /= L"zh";
@@ -68,12 +55,10 @@ CDlgSts::~CDlgSts() {
 }
 
 bool CDlgSts::CreatePage(const StatsPageArgs& args) {
-    if (!args.files || !args.notifier || !args.poster) return false;
+    if (!args.files || !args.notifier || !args.distance) return false;
     args_ = args;
     lookup_ = args.lookup;
     model_ = std::make_unique<CStatsModel>(args.dataDir, *args.files, *args.notifier, args.lookup);
-    cursor_ = std::make_unique<CCursorPosition>();
-    sampler_ = std::make_unique<CDistanceSampler>(*cursor_, *args.poster);
     numberFont_.Reset(SkinFont(kNumberHeight, kNumberWeight));
 
     if (!CPage::CreatePage(args.parent, PageArgs{.id = kTemplateId, .rect = args.rect,
@@ -83,6 +68,7 @@ bool CDlgSts::CreatePage(const StatsPageArgs& args) {
     FollowLanguage();
 
     model_->LoadStatistics();
+    TakeTravel();
     counting_ = true;
     CreateControls(kControls);
     Button(kTrophyPicture).SetCheck(true);
@@ -91,25 +77,24 @@ bool CDlgSts::CreatePage(const StatsPageArgs& args) {
     RefreshCaptions();
     ShowLevel(false);
 
-    POINT p{};
-    GetCursorPos(&p);
-    model_->SetLastPoint({p.x, p.y});
-    sampler_->Start(Hwnd());
-    // Told of movements, the sampler sleeps while the pointer rests.
-    if (args_.listenForMotion) args_.listenForMotion(sampler_.get());
     SetShownTimer(kDistanceTimer, kDistanceRedrawMs);
     return true;
 }
 
-bool CDlgSts::SaveStatistics() { return model_ && model_->SaveStatistics(); }
+bool CDlgSts::SaveStatistics() {
+    if (!model_) return false;
+    TakeTravel();
+    return model_->SaveStatistics();
+}
+
+void CDlgSts::TakeTravel() {
+    if (model_) model_->AddDistance(args_.distance->TakeDistance());
+}
 
 void CDlgSts::Finish() {
     if (!counting_) return;
     counting_ = false;
-    // No sample may arrive for a page that is gone: the thread ends before anything else.
-    if (args_.listenForMotion) args_.listenForMotion(nullptr);
-    sampler_->Stop();
-    model_->SaveStatistics();
+    SaveStatistics();
 }
 
 void CDlgSts::InvalidatePageRect(const Rect& r) {
@@ -162,12 +147,15 @@ void CDlgSts::RefreshCaptions() {
 
 void CDlgSts::OnReset() {
     if (!model_->AskReset(UiChinese())) return;
+    // The travel read up to the answer goes with the rest of the counters.
+    args_.distance->TakeDistance();
     ShowLevel(false);
     Invalidate();
 }
 
 void CDlgSts::PaintOver(HDC dc) {
     if (!model_) return;
+    TakeTravel();
     // A language switch repaints every page: the captions follow it here, the pictures just after.
     RefreshCaptions();
     if (SheetsChinese() != UiChinese()) PostMessageW(Hwnd(), kLanguageLooks, 0, 0);
@@ -201,9 +189,6 @@ LRESULT CDlgSts::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SHOWWINDOW:
         if (wParam && model_) ShowLanguage();
         break;
-    case msg::StatsSample:
-        if (model_) model_->Sample(SamplePoint(wParam, lParam));
-        return 0;
     case WM_TIMER:
         if (wParam == kDistanceTimer) {
             InvalidatePageRect(StatsDistanceArea(SheetsChinese()));

@@ -1,9 +1,9 @@
 #pragma once
 // The statistics page: draws the counters, the trophy of the level, the level bar and marks, and
 // the reset button over its three sheets (skins, or skins\zh for the Chinese interface). It counts
-// the hook reports the main window forwards (msg::StatsMouseEvent), samples the pointer distance from its sampling
-// thread (msg::StatsSample) and saves Sts.cfg when it is destroyed, after a reset and when the main window
-// asks (session end).
+// the hook reports the main window forwards (msg::StatsMouseEvent), adds the pointer's travel that
+// the distance sampler summed meanwhile whenever it draws or saves, and saves Sts.cfg when it is
+// destroyed, after a reset and when the main window asks (session end).
 
 #include <filesystem>
 #include <functional>
@@ -11,7 +11,6 @@
 
 #include "platform/File.h"
 #include "platform/Notifier.h"
-#include "platform/Poster.h"
 #include "stats/DistanceSampler.h"
 #include "stats/StatsModel.h"
 #include "ui/controls/win/Page.h"
@@ -28,11 +27,10 @@ struct StatsPageArgs {
     HWND hintTarget = nullptr;          // the main window: receives msg::ShowHint
     IFiles* files = nullptr;
     INotifier* notifier = nullptr;
-    IPoster* poster = nullptr;          // carries the sampling thread's msg::StatsSample to the page
+    // Sums the pointer's travel on the hook thread, whether the page exists or not; the page takes
+    // it into the counters.
+    CDistanceSampler* distance = nullptr;
     TextLookup lookup{};
-    // Hands the sampling thread to whoever reports the pointer's movements (the mouse hook), and
-    // takes it back with nullptr before the thread ends.
-    std::function<void(IPointerMotionListener*)> listenForMotion{};
 };
 
 class CDlgSts : public CPage {
@@ -57,13 +55,12 @@ private:
     void ShowLanguage();         // after a language switch: the pictures and captions of the new language
     void RefreshCaptions();  // the captions of the current language
     void OnReset();
-    void Finish();           // the page ends: sampling stops, the counters are saved
+    void Finish();           // the page ends: the counters are saved
+    void TakeTravel();       // the sampler's travel since the last take goes into the counters
     void InvalidatePageRect(const Rect& r);
 
     StatsPageArgs args_;
     std::unique_ptr<CStatsModel> model_;
-    std::unique_ptr<IPointerPosition> cursor_;
-    std::unique_ptr<CDistanceSampler> sampler_;
     TextLookup lookup_;
     CFontHandle numberFont_;
     bool counting_ = false;  // from reading Sts.cfg until the page ends
