@@ -46,8 +46,7 @@ void CPageSet::Make(int page) {
     case 4:
         stats_.CreatePage({.parent = parent, .rect = kPageRect, .installDir = installDir, .dataDir = services.DataDir(),
                            .hintTarget = parent, .files = &services.Files(), .notifier = &services.Notifier(),
-                           .poster = &services.Poster(), .distance = &services.Distance(),
-                           .lookup = services.Lookup()});
+                           .distance = &services.Distance(), .lookup = services.Lookup()});
         StartupMark("page: statistics");
         return;
     case 5:
