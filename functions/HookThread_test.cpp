@@ -264,8 +264,10 @@ TEST_F(HookThreadTest, ThePointerReaderRunsOnTheHookThreadsTimerAndWakesAtTheFir
     public:
         explicit CReader(CFakeHookSystem& system) : system_(system) {}
         uint64_t OnTimer(uint64_t nowMs, bool motionReported) override {
+            // Decided before the entry is logged: the test changes rest once it has seen the entry.
+            const uint64_t next = rest ? kAsleep : nowMs + 100;
             Log("timer " + std::to_string(nowMs) + (motionReported ? "" : " unreported"));
-            return rest ? kAsleep : nowMs + 100;
+            return next;
         }
         uint64_t OnMovement(uint64_t nowMs) override {
             Log("movement " + std::to_string(nowMs));
