@@ -63,7 +63,7 @@ void CPageSet::Make(int page) {
 }
 
 std::vector<CPage*> CPageSet::Made() {
-    const std::array<CPage*, kTabCount> all{&mainSet_, &lighting_, &macro_, &stats_, &support_};
+    const auto all = All();
     std::vector<CPage*> made;
     for (int i = 0; i < kTabCount; ++i)
         if (made_.Made(i + 1)) made.push_back(all[i]);
@@ -81,7 +81,7 @@ void CPageSet::Switch(int page, CMainFace& face) {
     face.HighlightTab(page);
     for (int p : made_.MakeFor(plan)) Make(p);
     if (plan.loadLightingControls) lighting_.LoadControls();
-    const std::array<CPage*, kTabCount> all{&mainSet_, &lighting_, &macro_, &stats_, &support_};
+    const auto all = All();
     for (int i = 0; i < kTabCount; ++i)
         if (made_.Made(i + 1)) ShowWindow(all[i]->Hwnd(), plan.visible[i] ? SW_SHOW : SW_HIDE);
     face.EnableProfilesAndOk(plan.profileAndOkEnabled);

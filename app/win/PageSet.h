@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -51,6 +52,7 @@ private:
     static constexpr int kLightingPage = 2;
     static constexpr int kMacroPage = 3;
 
+    std::array<CPage*, kTabCount> All() { return {&mainSet_, &lighting_, &macro_, &stats_, &support_}; }
     void Make(int page);
     // The pages made so far, in page order.
     std::vector<CPage*> Made();
