@@ -144,9 +144,12 @@ int ParseIniInt(std::u16string_view text, std::u16string_view section, std::u16s
     return fallback;
 }
 
+bool InstallLanguageIsChinese(std::u16string_view installDir, IIniReader& ini) {
+    return ini.ReadInt(InstallPath(installDir, u"skins\\languagetype.ini"), u"languagetype", u"value", 0) == 1;
+}
+
 StartLanguage ChooseStartLanguage(CLanguageTable& table, std::u16string_view installDir, IIniReader& ini) {
-    const int value = ini.ReadInt(InstallPath(installDir, u"skins\\languagetype.ini"), u"languagetype", u"value", 0);
-    const bool chinese = value == 1;
+    const bool chinese = InstallLanguageIsChinese(installDir, ini);
     SetUiChinese(chinese);
     SetInstallChinese(chinese);
     const LanguageInfo& language = *FindLanguage(chinese ? 1 : 2);

@@ -97,6 +97,8 @@ struct StartLanguage {
 // default 0): value 1 is Simplified Chinese (sc.xml, flag 142), anything else English (en.xml,
 // flag 143). Sets UiChinese and InstallChinese.
 StartLanguage ChooseStartLanguage(CLanguageTable& table, std::u16string_view installDir, IIniReader& ini);
+// What that choice will be, read without choosing: true for Simplified Chinese.
+bool InstallLanguageIsChinese(std::u16string_view installDir, IIniReader& ini);
 
 struct SwitchOutcome {
     bool handled = false;       // false: the message was ignored

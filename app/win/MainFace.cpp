@@ -49,15 +49,21 @@ void CMainFace::Create(HWND window, const std::filesystem::path& installDir, con
                                              .onClick = [click = calls.irrButton, i] { click(i); },
                                              .onRightClick = std::move(onRightClick)});
     }
-    ApplyLanguageLooks();
+    ApplyLanguageLooks(false);
 }
 
-void CMainFace::ApplyLanguageLooks() {
+void CMainFace::ApplyLanguageLooks(bool withHover) {
     const IrrBitmapIds ids = IrrBitmapsFor(UiChinese());
+    const int hover = withHover ? ids.hover : ids.normal;
+    hoverPending_ = !withHover;
     CResourcePictures pictures;  // the window-sized pictures go once the buttons have their parts
-    for (CIrrButton& b : irr_) b.SetBitmaps(pictures, ids.normal, ids.pressed, ids.hover, ids.disabled);
+    for (CIrrButton& b : irr_) b.SetBitmaps(pictures, ids.normal, ids.pressed, hover, ids.disabled);
     const Rect& c = kProfilesCaptionRect;
     caption_.Reset(CutBitmap(pictures.Get(ids.normal), c.left, c.top, c.right, c.bottom));
+}
+
+void CMainFace::CompleteLooks() {
+    if (hoverPending_) ApplyLanguageLooks();
 }
 
 void CMainFace::Paint(HDC dc) const {

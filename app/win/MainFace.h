@@ -28,8 +28,12 @@ public:
     // Loads the sheets, sizes the window and centres it on its monitor's work area, and makes
     // the buttons.
     void Create(HWND window, const std::filesystem::path& installDir, const Calls& calls);
-    // The buttons' looks and the caption of the interface language.
-    void ApplyLanguageLooks();
+    // The buttons' looks and the caption of the interface language. Without hover, the buttons
+    // look as normal under the pointer until CompleteLooks: the window's first showing needs no
+    // hover look, and one window-sized picture less is decoded before it.
+    void ApplyLanguageLooks(bool withHover = true);
+    // The hover looks, when they were left out.
+    void CompleteLooks();
     void Paint(HDC dc) const;
 
     void HighlightTab(int page);        // 1..5
@@ -50,6 +54,7 @@ private:
     std::array<CIrrButton, kIrrButtonCount> irr_;
     CGDIBitmapBtn minimise_, hide_;
     CBitmapHandle caption_;  // cut from the language's window-sized picture
+    bool hoverPending_ = false;
 };
 
 } // namespace n640::win

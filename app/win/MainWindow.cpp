@@ -40,6 +40,19 @@ void CMainWindow::Run() {
     services_.AttachMainWindow(nullptr);
 }
 
+void CMainWindow::DecodeFirstPicturesAhead(const std::filesystem::path& installDir) {
+    // The built-in pictures the window's buttons and the first page's buttons cut their looks
+    // from, in the language the window will start in, are decoded on a worker (and by whoever
+    // needs one the worker has not begun) while the main window is made; what nobody took is let
+    // go after the search.
+    CIniReader ini;
+    const bool chinese = InstallLanguageIsChinese(PathText(installDir), ini);
+    const IrrBitmapIds irrLooks = IrrBitmapsFor(chinese);
+    const std::array<int, 4> inputLooks = CDlgMainSet::InputLooks(chinese);
+    const int firstPictures[] = {irrLooks.normal, irrLooks.pressed, inputLooks[0], inputLooks[1], inputLooks[2]};
+    DecodeAhead(firstPictures);
+}
+
 bool CMainWindow::Initialise() {
     // 1. Icons.
     icons_.Load(Hwnd());
@@ -51,14 +64,6 @@ bool CMainWindow::Initialise() {
     CIniReader ini;
     const StartLanguage start = ChooseStartLanguage(services_.Language(), PathText(services_.InstallDir()), ini);
     StartupMark("first language");
-
-    // The built-in pictures the window's buttons and the first page's buttons cut their looks
-    // from are decoded on a worker meanwhile; what nobody took is let go after the search.
-    const IrrBitmapIds irrLooks = IrrBitmapsFor(UiChinese());
-    const std::array<int, 4> inputLooks = CDlgMainSet::InputLooks(UiChinese());
-    const int firstPictures[] = {irrLooks.normal, irrLooks.pressed,  irrLooks.hover,
-                                 inputLooks[0],   inputLooks[1],     inputLooks[2]};
-    DecodeAhead(firstPictures);
 
     // 4. Title (a second copy finds the window by it).
     SetWindowTextW(Hwnd(), W(std::u16string(kMainWindowTitle)));
@@ -221,6 +226,9 @@ LRESULT CMainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             ReapplyTexts();
             pages_.ReapplyLanguage();
         });
+        // The start-up switch comes first in the loop, before any input: the buttons' hover
+        // looks are complete before the pointer can reach them.
+        if (wParam == kStartupSwitch) face_.CompleteLooks();
         return 0;
     case msg::TrayEvent:
         OnTray(lParam);

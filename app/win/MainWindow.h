@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app/MainWindowModel.h"
@@ -33,6 +34,8 @@ public:
     ~CMainWindow() override;
     // Creates the window, initialises it and runs it modally until it closes.
     void Run();
+    // Starts decoding the first window's built-in pictures on a worker (GDI+ started).
+    static void DecodeFirstPicturesAhead(const std::filesystem::path& installDir);
 
 protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

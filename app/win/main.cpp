@@ -144,6 +144,7 @@ int Run() {
     static CDlgProgress progress;
     progress.CreateOnce(setup.installDir);
     StartupMark("progress dialog");
+    CMainWindow::DecodeFirstPicturesAhead(setup.installDir);
 
     // 7. The main window, modal for the life of the process, over the program's services.
     {

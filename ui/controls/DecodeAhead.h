@@ -27,7 +27,9 @@ public:
     // Decodes the pictures of these ids, in this order, on a worker thread. Ids asked for already
     // (and not dropped) are left out. Once started, Start waits for an earlier worker first.
     void Start(const std::vector<int>& ids);
-    // The picture decoded ahead for id, once it is decoded; the caller owns it from then on.
+    // The picture decoded ahead for id, once it is decoded; the caller owns it from then on. An id
+    // the worker has not begun yet is decoded on the caller's thread at once (the worker leaves it
+    // out), so a caller never waits for pictures queued before the one it needs.
     // Nothing for an id that was not asked for, or was taken already (the caller decodes it itself).
     std::optional<Picture> Take(int id);
     // Waits for the worker and frees every picture that was not taken.
@@ -40,7 +42,12 @@ private:
     Free free_;
     std::mutex mutex_;
     std::condition_variable decoded_;
-    std::map<int, std::optional<Picture>> ahead_;  // asked for; a value once decoded
+    enum class State { Queued, Decoding, Decoded };
+    struct Entry {
+        State state = State::Queued;
+        Picture picture = nullptr;
+    };
+    std::map<int, Entry> ahead_;  // asked for and not taken yet
     std::thread worker_;
 };
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace n640 {
 namespace {
@@ -73,6 +74,39 @@ TEST(DecodeAheadTest, TakeWaitsForAPictureStillBeingDecoded) {
     const auto [picture, afterDecode] = taken.get();
     EXPECT_EQ(picture, Fake(7));
     EXPECT_TRUE(afterDecode);
+}
+
+// While the worker is still on the first picture, a taker of a later one decodes it on its own
+// thread instead of waiting behind the first, and the worker then leaves it out.
+TEST(DecodeAheadTest, APictureNotBegunIsDecodedByItsTakerAndOnlyOnce) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> begun;
+    std::mutex mutex;
+    std::map<int, std::thread::id> decodedOn;
+    std::map<int, int> decodes;
+    CDecodeAhead ahead(
+        [&](int id) {
+            if (id == 1) {
+                begun.set_value();
+                released.wait();
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            decodedOn[id] = std::this_thread::get_id();
+            ++decodes[id];
+            return Fake(id);
+        },
+        [](CDecodeAhead::Picture) {});
+    ahead.Start({1, 2, 3});
+    begun.get_future().wait();  // the worker holds 1 until released
+    EXPECT_EQ(ahead.Take(2), Fake(2));
+    release.set_value();
+    EXPECT_EQ(ahead.Take(1), Fake(1));
+    EXPECT_EQ(ahead.Take(3), Fake(3));
+    ahead.Drop();
+    EXPECT_EQ(decodes, (std::map<int, int>{{1, 1}, {2, 1}, {3, 1}}));
+    EXPECT_EQ(decodedOn[2], std::this_thread::get_id());
+    EXPECT_NE(decodedOn[1], std::this_thread::get_id());
 }
 
 TEST(DecodeAheadTest, DropFreesWhatWasNotTakenAndAsksCanComeAgain) {

@@ -8,6 +8,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -39,15 +40,24 @@ HBITMAP Section24(int w, int h, void*& bits) {
 }
 
 // A 24-bit BMP kept as a 24-bit DIB section: three quarters of the memory of the screen-format
-// copy the general decoder makes, and the same pixels on the screen.
+// copy the general decoder makes, and the same pixels on the screen. Bottom-up like every section
+// this program makes (CutBitmap copies rows on that knowledge: the system does not tell a
+// section's row order), so a top-down file's rows are turned over.
 HBITMAP Bmp24Section(std::string_view bytes) {
     const std::optional<BmpLayout> l = Bmp24Layout(bytes);
     if (!l) return nullptr;
     void* bits = nullptr;
-    HBITMAP section = Section24(l->width, l->topDown ? -l->height : l->height, bits);
+    HBITMAP section = Section24(l->width, l->height, bits);
     if (!section) return nullptr;
-    // The section's rows have the file's order and padding.
-    memcpy(bits, bytes.data() + l->pixelsOffset, l->stride * static_cast<size_t>(l->height));
+    // The section's rows have the file's padding.
+    const char* pixels = bytes.data() + l->pixelsOffset;
+    if (l->topDown) {
+        for (size_t y = 0; y < static_cast<size_t>(l->height); ++y)
+            memcpy(static_cast<char*>(bits) + (static_cast<size_t>(l->height) - 1 - y) * l->stride, pixels + y * l->stride,
+                   l->stride);
+    } else {
+        memcpy(bits, pixels, l->stride * static_cast<size_t>(l->height));
+    }
     GdiFlush();
     return section;
 }
@@ -111,12 +121,47 @@ SIZE BitmapSize(HBITMAP bitmap) {
     return {bm.bmWidth, bm.bmHeight};
 }
 
+namespace {
+
+// Copies the part of a bottom-up 24-bit DIB section sheet (the kind this program makes) inside
+// left..right, top..bottom into a bottom-up 24-bit section of that size (zeroed before: what lies outside the sheet stays black, as a blit
+// leaves it). The same bytes a blit between the two would give, without a device context. False
+// when the sheet is no uncompressed 24-bit section.
+bool CopyFromSection24(HBITMAP sheet, int left, int top, int right, int bottom, void* outBits) {
+    DIBSECTION ds{};
+    if (GetObjectW(sheet, sizeof ds, &ds) != static_cast<int>(sizeof ds) || !ds.dsBm.bmBits ||
+        ds.dsBmih.biBitCount != 24 || ds.dsBmih.biCompression != BI_RGB)
+        return false;
+    GdiFlush();  // drawing still queued on the sheet comes first
+    const int sheetW = ds.dsBm.bmWidth, sheetH = ds.dsBm.bmHeight;
+    const size_t sheetStride = static_cast<size_t>(ds.dsBm.bmWidthBytes);
+    const int w = right - left, h = bottom - top;
+    const size_t outStride = (static_cast<size_t>(w) * 3 + 3) & ~static_cast<size_t>(3);
+    const int x0 = std::max(left, 0), x1 = std::min(right, sheetW);
+    const int y0 = std::max(top, 0), y1 = std::min(bottom, sheetH);
+    if (x0 >= x1 || y0 >= y1) return true;
+    const auto* src = static_cast<const unsigned char*>(ds.dsBm.bmBits);
+    auto* dst = static_cast<unsigned char*>(outBits);
+    const size_t bytes = static_cast<size_t>(x1 - x0) * 3;
+    for (int y = y0; y < y1; ++y) {
+        const size_t sheetRow = static_cast<size_t>(sheetH - 1 - y);
+        const size_t outRow = static_cast<size_t>(h - 1 - (y - top));
+        std::memcpy(dst + outRow * outStride + static_cast<size_t>(x0 - left) * 3,
+                    src + sheetRow * sheetStride + static_cast<size_t>(x0) * 3, bytes);
+    }
+    return true;
+}
+
+} // namespace
+
 HBITMAP CutBitmap(HBITMAP sheet, int left, int top, int right, int bottom) {
     if (!sheet || right <= left || bottom <= top) return nullptr;
     // 24 bits, like the sheets: the looks are opaque, and a screen-format copy takes a third more.
     void* bits = nullptr;
     HBITMAP out = Section24(right - left, bottom - top, bits);
     if (!out) return nullptr;
+    // Most sheets are 24-bit sections: their rows are copied. Others are drawn through the system.
+    if (CopyFromSection24(sheet, left, top, right, bottom, bits)) return out;
     HDC screen = GetDC(nullptr);
     HDC src = CreateCompatibleDC(screen);
     HDC dst = CreateCompatibleDC(screen);
@@ -145,34 +190,42 @@ std::string_view ResourceBytes(int id, const wchar_t* type) {
     return {static_cast<const char*>(data), size};
 }
 
-// A picture decoded by GDI+ from bytes, as a 32-bit ARGB bitmap of its own; null when they do not
-// decode.
-std::unique_ptr<Gdiplus::Bitmap> DecodePicture(std::string_view bytes) {
-    if (bytes.empty()) return nullptr;
+// A GDI+ picture over a copy of bytes, handed to use: the picture reads its stream for as long as
+// it lives, so both go together when use returns. Nothing is called when the bytes do not decode.
+template <class Use>
+void WithDecodedPicture(std::string_view bytes, Use use) {
+    if (bytes.empty()) return;
     HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-    if (!copy) return nullptr;
+    if (!copy) return;
     std::memcpy(GlobalLock(copy), bytes.data(), bytes.size());
     GlobalUnlock(copy);
     IStream* stream = nullptr;
     if (FAILED(CreateStreamOnHGlobal(copy, TRUE, &stream))) {
         GlobalFree(copy);
-        return nullptr;
+        return;
     }
-    std::unique_ptr<Gdiplus::Bitmap> decoded(Gdiplus::Bitmap::FromStream(stream));
-    std::unique_ptr<Gdiplus::Bitmap> own;
-    if (decoded && decoded->GetLastStatus() == Gdiplus::Ok) {
-        // A copy of our own: the decoded picture keeps reading its stream.
-        own.reset(decoded->Clone(0, 0, static_cast<INT>(decoded->GetWidth()), static_cast<INT>(decoded->GetHeight()),
-                                 PixelFormat32bppARGB));
+    {
+        std::unique_ptr<Gdiplus::Bitmap> decoded(Gdiplus::Bitmap::FromStream(stream));
+        if (decoded && decoded->GetLastStatus() == Gdiplus::Ok) use(*decoded);
     }
-    decoded.reset();
     stream->Release();
+}
+
+// A picture decoded by GDI+ from bytes, as a 32-bit ARGB bitmap of its own; null when they do not
+// decode.
+std::unique_ptr<Gdiplus::Bitmap> DecodePicture(std::string_view bytes) {
+    std::unique_ptr<Gdiplus::Bitmap> own;
+    WithDecodedPicture(bytes, [&](Gdiplus::Bitmap& decoded) {
+        own.reset(decoded.Clone(0, 0, static_cast<INT>(decoded.GetWidth()), static_cast<INT>(decoded.GetHeight()),
+                                PixelFormat32bppARGB));
+    });
     if (own && own->GetLastStatus() != Gdiplus::Ok) own.reset();
     return own;
 }
 
 // The pixels of a decoded picture in a bottom-up 24-bit DIB section, the layout LoadImage gives
-// a 24-bit BITMAP resource, so every caller blits the same bytes either way.
+// a 24-bit BITMAP resource, so every caller blits the same bytes either way. GDI+ converts them
+// straight into the section (its last row first: a negative stride), with no copy in between.
 HBITMAP ToDibSection(Gdiplus::Bitmap& picture) {
     const int w = static_cast<int>(picture.GetWidth()), h = static_cast<int>(picture.GetHeight());
     if (w <= 0 || h <= 0) return nullptr;
@@ -181,19 +234,18 @@ HBITMAP ToDibSection(Gdiplus::Bitmap& picture) {
     if (!out) return nullptr;
     const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~static_cast<size_t>(3);
     const Gdiplus::Rect all(0, 0, w, h);
-    Gdiplus::BitmapData locked{};
-    if (picture.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &locked) != Gdiplus::Ok) {
+    Gdiplus::BitmapData into{};
+    into.Width = static_cast<UINT>(w);
+    into.Height = static_cast<UINT>(h);
+    into.Stride = -static_cast<INT>(stride);
+    into.PixelFormat = PixelFormat24bppRGB;
+    into.Scan0 = static_cast<unsigned char*>(bits) + static_cast<size_t>(h - 1) * stride;
+    if (picture.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf, PixelFormat24bppRGB,
+                         &into) != Gdiplus::Ok) {
         DeleteObject(out);
         return nullptr;
     }
-    const auto* src = static_cast<const unsigned char*>(locked.Scan0);
-    auto* dst = static_cast<unsigned char*>(bits);
-    for (int y = 0; y < h; ++y) {
-        // GDI+ rows run top-down (a negative stride too); the DIB's last row is the top one.
-        const unsigned char* row = src + static_cast<ptrdiff_t>(y) * locked.Stride;
-        std::memcpy(dst + static_cast<size_t>(h - 1 - y) * stride, row, static_cast<size_t>(w) * 3);
-    }
-    picture.UnlockBits(&locked);
+    picture.UnlockBits(&into);
     GdiFlush();
     return out;
 }
@@ -203,8 +255,9 @@ HBITMAP ToDibSection(Gdiplus::Bitmap& picture) {
 std::unique_ptr<Gdiplus::Bitmap> LoadPngResource(int id) { return DecodePicture(ResourceBytes(id, L"PNG")); }
 
 HBITMAP BitmapFromPicture(std::string_view bytes) {
-    std::unique_ptr<Gdiplus::Bitmap> picture = DecodePicture(bytes);
-    return picture ? ToDibSection(*picture) : nullptr;
+    HBITMAP bitmap = nullptr;
+    WithDecodedPicture(bytes, [&](Gdiplus::Bitmap& decoded) { bitmap = ToDibSection(decoded); });
+    return bitmap;
 }
 
 HBITMAP LoadResourceBitmap(int id) {

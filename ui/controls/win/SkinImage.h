@@ -33,7 +33,8 @@ struct SkinImage {
 // An empty image when the file is missing or cannot be decoded.
 SkinImage LoadSkinImage(const std::filesystem::path& path);
 
-// A copy of the rectangle [left, right) x [top, bottom) of a sheet; null without a sheet.
+// A copy of the rectangle [left, right) x [top, bottom) of a sheet; null without a sheet. A 24-bit
+// DIB section is taken to be bottom-up, as every section this program makes is.
 HBITMAP CutBitmap(HBITMAP sheet, int left, int top, int right, int bottom);
 
 // A PNG picture from the program's "PNG" resources as a 32-bit ARGB GDI+ bitmap; null when there

@@ -165,6 +165,16 @@ TEST_F(SkinImageTest, A24BitSheetStays24BitAndShowsTheSamePixels) {
         EXPECT_EQ(Blitted(look), (std::vector<COLORREF>{expected[1], expected[2], RGB(0, 0, 0), expected[4],
                                                          expected[5], RGB(0, 0, 0)}));
         DeleteObject(look);
+        // The bottom row's first two pixels, and a part reaching past the top-left corner.
+        look = CutBitmap(sheet.bitmap.Get(), 0, 1, 2, 2);
+        ASSERT_NE(look, nullptr);
+        EXPECT_EQ(Blitted(look, 2, 1), (std::vector<COLORREF>{expected[3], expected[4]}));
+        DeleteObject(look);
+        look = CutBitmap(sheet.bitmap.Get(), -1, -1, 1, 1);
+        ASSERT_NE(look, nullptr);
+        EXPECT_EQ(Blitted(look, 2, 2),
+                  (std::vector<COLORREF>{RGB(0, 0, 0), RGB(0, 0, 0), RGB(0, 0, 0), expected[0]}));
+        DeleteObject(look);
     }
     std::filesystem::remove_all(dir);
 }
