@@ -116,16 +116,11 @@ MacroNameCheck CheckMacroName(std::u16string_view name) {
     return control ? MacroNameCheck::ControlCharacter : MacroNameCheck::Ok;
 }
 
-namespace {
-
-bool AllZero(const MacroRecord& record) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
-    return std::all_of(bytes, bytes + sizeof record, [](unsigned char b) { return b == 0; });
-}
-
-} // namespace
-
 const MacroRecord CMacroLibrary::kEmptyRecord{};
+
+bool CMacroLibrary::AllZero(const MacroRecord& record) {
+    return std::memcmp(&record, &kEmptyRecord, sizeof record) == 0;
+}
 
 CMacroLibrary::CMacroLibrary(std::filesystem::path dataDir, IFiles& files, INotifier& notifier, TextLookup language,
                              IClock& clock)

@@ -160,6 +160,7 @@ private:
     // is cleared, so pointers into the library stay valid until then.
     std::array<std::unique_ptr<MacroRecord>, kMacroLibrarySize> records_;
     static const MacroRecord kEmptyRecord;
+    static bool AllZero(const MacroRecord& record);
     std::function<void()> onChange_;
     bool unsaved_ = false;
 

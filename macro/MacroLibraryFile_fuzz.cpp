@@ -25,19 +25,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     files.files[library.FilePath()] = std::string(reinterpret_cast<const char*>(data), size);
     FuzzCheck(library.LoadMacroLibrary());
 
-    // Written back as read: the bytes cut or filled with zeros to the library's size, whichever
-    // of its records the library keeps in memory.
-    const size_t fileSize = CMacroLibrary::Size() * sizeof(MacroRecord);
-    std::string expected(reinterpret_cast<const char*>(data), std::min(size, fileSize));
-    expected.resize(fileSize, '\0');
+    // Position i as read: the file's bytes, zeros past its end and nothing beyond the library.
+    const auto readRecord = [&](size_t i) {
+        MacroRecord r{};
+        const size_t offset = i * sizeof r;
+        if (offset < size) std::memcpy(&r, data + offset, std::min(sizeof r, size - offset));
+        return r;
+    };
+    // The file written holds every position as read, but for one that changed.
+    const auto writtenAsRead = [&](size_t except) {
+        const std::string& file = files.files[library.FilePath()];
+        if (file.size() != CMacroLibrary::Size() * sizeof(MacroRecord)) return false;
+        for (size_t i = 0; i < CMacroLibrary::Size(); ++i) {
+            const MacroRecord r = readRecord(i);
+            if (i != except && std::memcmp(file.data() + i * sizeof r, &r, sizeof r) != 0) return false;
+        }
+        return true;
+    };
+    static const MacroRecord zero{};
     size_t nonZero = 0;
     for (size_t i = 0; i < CMacroLibrary::Size(); ++i) {
-        const std::string_view record(expected.data() + i * sizeof(MacroRecord), sizeof(MacroRecord));
-        if (record.find_first_not_of('\0') != std::string_view::npos) ++nonZero;
+        const MacroRecord r = readRecord(i);
+        if (std::memcmp(&r, &zero, sizeof r) != 0) ++nonZero;
     }
     FuzzCheck(library.RecordsInMemory() == nonZero);
-    FuzzCheck(library.SaveMacroLibrary());
-    FuzzCheck(files.files[library.FilePath()] == expected);
 
     size_t listed = 0;
     for (int category = 1; category <= kGameCategoryCount; ++category) {
@@ -55,9 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto candidate = BuildMacro(items, u"1", u"fuzz", id);
     FuzzCheck(candidate.has_value());
     const bool stored = library.StoreMacro(*candidate);
-    FuzzCheck(files.files[library.FilePath()].size() == fileSize);
     if (!stored) {
-        FuzzCheck(files.files[library.FilePath()] == expected);
+        // A full library: nothing was written; a save writes back what was read.
+        FuzzCheck(files.files[library.FilePath()] == std::string_view(reinterpret_cast<const char*>(data), size));
+        FuzzCheck(library.SaveMacroLibrary() && writtenAsRead(CMacroLibrary::Size()));
         return 0;
     }
     // Only the position that took the macro changed, in memory and in the file.
@@ -66,15 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t position = CMacroLibrary::Size();
     for (size_t i = 0; i < CMacroLibrary::Size(); ++i)
         if (&library.Record(i) == found) position = i;
-    FuzzCheck(position < CMacroLibrary::Size());
-    std::string after = expected;
-    std::memcpy(after.data() + position * sizeof(MacroRecord), found, sizeof(MacroRecord));
-    FuzzCheck(files.files[library.FilePath()] == after);
+    FuzzCheck(position < CMacroLibrary::Size() && writtenAsRead(position));
+    FuzzCheck(std::memcmp(files.files[library.FilePath()].data() + position * sizeof(MacroRecord), found,
+                          sizeof(MacroRecord)) == 0);
 
     // Deleting leaves that position all zero.
     FuzzCheck(library.DeleteMacro(id));
-    FuzzCheck(library.Find(id) == nullptr);
-    std::fill_n(after.begin() + static_cast<std::ptrdiff_t>(position * sizeof(MacroRecord)), sizeof(MacroRecord), '\0');
-    FuzzCheck(files.files[library.FilePath()] == after);
+    FuzzCheck(library.Find(id) == nullptr && writtenAsRead(position));
+    FuzzCheck(std::memcmp(files.files[library.FilePath()].data() + position * sizeof(MacroRecord), &zero,
+                          sizeof zero) == 0);
     return 0;
 }
