@@ -87,8 +87,8 @@ protected:
         BuildDefaultProfile(&profile);
         ASSERT_TRUE(link.Open());
         log.Clear();
-        macros.Put(0, MakeMacro(kIdA, {MakeEvent(kEventPress, 65), MakeEvent(kEventDelay, 50),
-                                       MakeEvent(kEventRelease, 65)}));
+        macros.Put(
+            0, MakeMacro(kIdA, {MakeEvent(kEventPress, 65), MakeEvent(kEventDelay, 50), MakeEvent(kEventRelease, 65)}));
         macros.Put(1, MakeMacro(kIdB, {MakeEvent(kEventPress, 13), MakeEvent(kEventRelease, 13)}, 3));
         MacroRecord empty = MakeMacro(kIdEmpty, {});
         empty.size = 0;

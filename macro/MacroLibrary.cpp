@@ -144,8 +144,8 @@ void CMacroLibrary::Put(size_t index, const MacroRecord& record) {
 }
 
 size_t CMacroLibrary::RecordsInMemory() const {
-    return static_cast<size_t>(
-        std::count_if(records_.begin(), records_.end(), [](const std::unique_ptr<MacroRecord>& r) { return r != nullptr; }));
+    return static_cast<size_t>(std::count_if(records_.begin(), records_.end(),
+                                             [](const std::unique_ptr<MacroRecord>& r) { return r != nullptr; }));
 }
 
 size_t CMacroLibrary::IndexOf(uint32_t id) const {

@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Deleting leaves that position all zero.
     FuzzCheck(library.DeleteMacro(id));
     FuzzCheck(library.Find(id) == nullptr && writtenAsRead(position));
-    FuzzCheck(std::memcmp(files.files[library.FilePath()].data() + position * sizeof(MacroRecord), &zero,
-                          sizeof zero) == 0);
+    FuzzCheck(
+        std::memcmp(files.files[library.FilePath()].data() + position * sizeof(MacroRecord), &zero, sizeof zero) == 0);
     return 0;
 }

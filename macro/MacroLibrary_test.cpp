@@ -508,8 +508,8 @@ TEST(MacroLibraryLoad, FailedReadLeavesAnEmptyLibrary) {
         CFailingReads files;
         CRecordingNotifier notifier;
         CRecordingClock clock;
-        CMacroLibrary library(dir.path(), files, notifier, [](std::string_view) { return std::u16string(u"%s"); },
-                              clock);
+        CMacroLibrary library(
+            dir.path(), files, notifier, [](std::string_view) { return std::u16string(u"%s"); }, clock);
         std::vector<uint8_t> bytes(kMacroLibrarySize * sizeof(MacroRecord), 0);
         std::vector<MacroItem> items = {{P, kA}, {R, kA}};
         for (size_t i : {0u, 42u, 499u}) {
