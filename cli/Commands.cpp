@@ -294,20 +294,17 @@ int SetButton(SetTarget& t) {
     }
     const FunctionChoice choice = ParseFunction(*input, t.values[1]);
     if (!choice.error.empty()) return Usage(s, "set", choice.error);
-    std::span<const MacroRecord> library;
-    std::vector<MacroRecord> records;
+    const MacroRecord* macro = nullptr;
     if (choice.result.kind == ChoiceKind::Macro) {
         if (!s.args().macros && !s.EnsureDataDir()) return kExitFailure;
         CMacroLibrary* lib = s.Library();
         if (lib == nullptr) return kExitFailure;
-        const MacroRecord* macro = lib->Find(choice.result.value);
+        macro = lib->Find(choice.result.value);
         if (macro == nullptr) {
             return Fail(s, "there is no macro with the id " + Hex32(choice.result.value) + "\n" + kWhereMacrosComeFrom);
         }
-        records.push_back(*macro);
-        library = records;
     }
-    const WriteBackOutcome outcome = WriteBackChoice(t.image, t.assignments, choice.result, library, UiChinese());
+    const WriteBackOutcome outcome = WriteBackChoice(t.image, t.assignments, choice.result, macro, UiChinese());
     if (outcome == WriteBackOutcome::LeftClickRequired) {
         // The driver's words, then the function's name as `set` and the function list take it.
         return Fail(s, Utf8(WriteBackMessage(outcome, UiChinese())) + "\nGive another input the function \"" +

@@ -87,12 +87,13 @@ protected:
         BuildDefaultProfile(&profile);
         ASSERT_TRUE(link.Open());
         log.Clear();
-        macros.Record(0) = MakeMacro(kIdA, {MakeEvent(kEventPress, 65), MakeEvent(kEventDelay, 50),
-                                            MakeEvent(kEventRelease, 65)});
-        macros.Record(1) = MakeMacro(kIdB, {MakeEvent(kEventPress, 13), MakeEvent(kEventRelease, 13)}, 3);
-        macros.Record(2) = MakeMacro(kIdEmpty, {});
-        macros.Record(2).size = 0;
-        macros.Record(2).magic = kMacroMagic;  // still listed, but holds nothing to send
+        macros.Put(
+            0, MakeMacro(kIdA, {MakeEvent(kEventPress, 65), MakeEvent(kEventDelay, 50), MakeEvent(kEventRelease, 65)}));
+        macros.Put(1, MakeMacro(kIdB, {MakeEvent(kEventPress, 13), MakeEvent(kEventRelease, 13)}, 3));
+        MacroRecord empty = MakeMacro(kIdEmpty, {});
+        empty.size = 0;
+        empty.magic = kMacroMagic;  // still listed, but holds nothing to send
+        macros.Put(2, empty);
     }
 
     ApplyOutcome Run() { return RunApply(ApplyData{profile, assignments, macros}, ports); }
@@ -588,7 +589,7 @@ TEST_F(ApplyWorkerTest, RunSendsTheMacrosAsTheyWereWhenRequested) {
     worker.Start();
     ASSERT_TRUE(worker.Request());
     gate.WaitUntilHeld();
-    macros.Record(0) = MakeMacro(kIdA, {MakeEvent(kEventPress, 66), MakeEvent(kEventRelease, 66)});
+    macros.Put(0, MakeMacro(kIdA, {MakeEvent(kEventPress, 66), MakeEvent(kEventRelease, 66)}));
     gate.Release();
     ASSERT_TRUE(posts.WaitForAnswers(2));
     worker.Stop();

@@ -140,7 +140,7 @@ std::u16string WriteBackMessage(WriteBackOutcome outcome, bool chinese) {
 }
 
 WriteBackOutcome WriteBackChoice(ProfileImage& image, MacroAssignments& assignments, const ChooserResult& result,
-                                 std::span<const MacroRecord> library, bool chinese) {
+                                 const MacroRecord* macro, bool chinese) {
     const int i = result.input;
     if (i < 0 || i >= kInputCount || result.value == 0) return WriteBackOutcome::NothingChosen;
     const ChoiceKind kind = result.kind;
@@ -162,12 +162,10 @@ WriteBackOutcome WriteBackChoice(ProfileImage& image, MacroAssignments& assignme
     case ChoiceKind::Macro: {
         assignments[static_cast<size_t>(i)] = result.value;
         b.macroId = result.value;
-        const auto it = std::find_if(library.begin(), library.end(),
-                                     [&](const MacroRecord& r) { return r.id == result.value; });
         std::u16string name;
-        if (it != library.end()) {
-            const char16_t* end = std::find(std::begin(it->name), std::end(it->name), u'\0');
-            name.assign(std::begin(it->name), end);
+        if (macro != nullptr) {
+            const char16_t* end = std::find(std::begin(macro->name), std::end(macro->name), u'\0');
+            name.assign(std::begin(macro->name), end);
         }
         SetLabel(b, name);
         break;

@@ -80,10 +80,11 @@ enum class WriteBackOutcome {
 std::u16string WriteBackMessage(WriteBackOutcome outcome, bool chinese);
 
 // Writes an accepted chooser result into the input's record and MacroAssignments; a refused one
-// changes nothing. Labels are in the interface language; a macro's label is the name of the
-// first library record with the chosen id.
-WriteBackOutcome WriteBackChoice(ProfileImage& image, MacroAssignments& assignments,
-                                 const ChooserResult& result, std::span<const MacroRecord> library, bool chinese);
+// changes nothing. Labels are in the interface language; a macro's label is the name of macro,
+// the library's record of the chosen id (the first record with it: CMacroLibrary::FirstWithId),
+// or empty when there is none. macro is read only for a macro choice.
+WriteBackOutcome WriteBackChoice(ProfileImage& image, MacroAssignments& assignments, const ChooserResult& result,
+                                 const MacroRecord* macro, bool chinese);
 
 // softCode of a software-function choice for an input.
 constexpr uint32_t SoftwareCode(int choice, int input) {

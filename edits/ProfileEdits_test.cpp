@@ -92,50 +92,55 @@ TEST(ProfileEdits, LeftClickAndSniperRulesRefuseWithoutChanges) {
     MacroAssignments assignments{};
     const ProfileImage before = image;
 
-    EXPECT_EQ(WriteBackChoice(image, assignments, {0, kTypeMenu, ChoiceKind::Function, 0, {}}, {}, false),
+    EXPECT_EQ(WriteBackChoice(image, assignments, {0, kTypeMenu, ChoiceKind::Function, 0, {}}, nullptr, false),
               WriteBackOutcome::LeftClickRequired);
-    EXPECT_EQ(WriteBackChoice(image, assignments, {6, kTypeSnipe, ChoiceKind::Function, 0, {}}, {}, false),
+    EXPECT_EQ(WriteBackChoice(image, assignments, {6, kTypeSnipe, ChoiceKind::Function, 0, {}}, nullptr, false),
               WriteBackOutcome::NoSniperOnWheel);
     EXPECT_EQ(std::memcmp(&image, &before, sizeof image), 0);
     EXPECT_EQ(WriteBackMessage(WriteBackOutcome::NoSniperOnWheel, false), u"This key can not use the sniper function!");
 
-    EXPECT_EQ(WriteBackChoice(image, assignments, {0, kTypeClick, ChoiceKind::Function, 0, {}}, {}, false),
+    EXPECT_EQ(WriteBackChoice(image, assignments, {0, kTypeClick, ChoiceKind::Function, 0, {}}, nullptr, false),
               WriteBackOutcome::Written);
-    EXPECT_EQ(WriteBackChoice(image, assignments, {4, kTypeSnipe, ChoiceKind::Function, 0, {}}, {}, false),
+    EXPECT_EQ(WriteBackChoice(image, assignments, {4, kTypeSnipe, ChoiceKind::Function, 0, {}}, nullptr, false),
               WriteBackOutcome::Written);
     EXPECT_EQ(GetLabel(image.buttons[4]), u"SNIPE");
     // A second left click makes the first one free to change.
-    EXPECT_EQ(WriteBackChoice(image, assignments, {2, kTypeClick, ChoiceKind::Function, 0, {}}, {}, false),
+    EXPECT_EQ(WriteBackChoice(image, assignments, {2, kTypeClick, ChoiceKind::Function, 0, {}}, nullptr, false),
               WriteBackOutcome::Written);
-    EXPECT_EQ(WriteBackChoice(image, assignments, {0, kTypeMenu, ChoiceKind::Function, 0, {}}, {}, false),
+    EXPECT_EQ(WriteBackChoice(image, assignments, {0, kTypeMenu, ChoiceKind::Function, 0, {}}, nullptr, false),
               WriteBackOutcome::Written);
-    EXPECT_EQ(WriteBackChoice(image, assignments, {1, 0, ChoiceKind::Function, 0, {}}, {}, false),
+    EXPECT_EQ(WriteBackChoice(image, assignments, {1, 0, ChoiceKind::Function, 0, {}}, nullptr, false),
               WriteBackOutcome::NothingChosen);
 }
 
 TEST(ProfileEdits, WriteBackByKind) {
     ProfileImage image = WithDefaultTypes();
     MacroAssignments assignments{};
-    std::vector<MacroRecord> library(3);
-    std::memset(library.data(), 0, library.size() * sizeof(MacroRecord));
-    library[1].id = 0x15000042;
+    MacroRecord macro;
+    std::memset(&macro, 0, sizeof macro);
+    macro.id = 0x15000042;
     std::u16string name = u"Reload";
-    std::copy(name.begin(), name.end(), library[1].name);
+    std::copy(name.begin(), name.end(), macro.name);
 
-    ASSERT_EQ(WriteBackChoice(image, assignments, {3, 0x00060300, ChoiceKind::Combination, 0, {}}, library, false),
+    ASSERT_EQ(WriteBackChoice(image, assignments, {3, 0x00060300, ChoiceKind::Combination, 0, {}}, &macro, false),
               WriteBackOutcome::Written);
     EXPECT_EQ(image.buttons[3].type, kTypeCombination);
     EXPECT_EQ(image.buttons[3].comboCode, 0x00060300u);
     EXPECT_EQ(GetLabel(image.buttons[3]), u"Shift + Ctrl + C");
 
-    ASSERT_EQ(WriteBackChoice(image, assignments, {2, 0x15000042, ChoiceKind::Macro, 0, {}}, library, false),
+    ASSERT_EQ(WriteBackChoice(image, assignments, {2, 0x15000042, ChoiceKind::Macro, 0, {}}, &macro, false),
               WriteBackOutcome::Written);
     EXPECT_EQ(assignments[2], 0x15000042u);
     EXPECT_EQ(image.buttons[2].macroId, 0x15000042u);
     EXPECT_EQ(GetLabel(image.buttons[2]), u"Reload");
+    // A macro whose record is not at hand is assigned all the same, with an empty label.
+    ASSERT_EQ(WriteBackChoice(image, assignments, {3, 0x15000043, ChoiceKind::Macro, 0, {}}, nullptr, false),
+              WriteBackOutcome::Written);
+    EXPECT_EQ(assignments[3], 0x15000043u);
+    EXPECT_EQ(GetLabel(image.buttons[3]), u"");
 
     // Leaving the macro clears the assignment but keeps macroId.
-    ASSERT_EQ(WriteBackChoice(image, assignments, {2, kTypeVolumeUp, ChoiceKind::Function, 0, {}}, library, false),
+    ASSERT_EQ(WriteBackChoice(image, assignments, {2, kTypeVolumeUp, ChoiceKind::Function, 0, {}}, &macro, false),
               WriteBackOutcome::Written);
     EXPECT_EQ(assignments[2], 0u);
     EXPECT_EQ(image.buttons[2].macroId, 0x15000042u);
@@ -143,20 +148,20 @@ TEST(ProfileEdits, WriteBackByKind) {
 
     const std::u16string longPath(300, u'p');
     ASSERT_EQ(
-        WriteBackChoice(image, assignments, {4, SoftwareCode(1, 4), ChoiceKind::Software, 1, longPath}, library, false),
+        WriteBackChoice(image, assignments, {4, SoftwareCode(1, 4), ChoiceKind::Software, 1, longPath}, &macro, false),
         WriteBackOutcome::Written);
     EXPECT_EQ(image.buttons[4].softKind, kSoftProgram);
     EXPECT_EQ(image.buttons[4].softCode, 0x00D40006u);
     EXPECT_EQ(GetSoftPath(image.buttons[4]), longPath.substr(0, 259));
     EXPECT_EQ(GetLabel(image.buttons[4]), longPath.substr(0, 259));
 
-    ASSERT_EQ(WriteBackChoice(image, assignments, {5, 7, ChoiceKind::Disable, 0, {}}, library, false),
+    ASSERT_EQ(WriteBackChoice(image, assignments, {5, 7, ChoiceKind::Disable, 0, {}}, &macro, false),
               WriteBackOutcome::Written);
     EXPECT_EQ(image.buttons[5].type, kTypeDisable);
     EXPECT_EQ(GetLabel(image.buttons[5]), u"Disable key");
 
     // Default setting of input 6: type 22, labelled in the interface language.
-    ASSERT_EQ(WriteBackChoice(image, assignments, {6, 22, ChoiceKind::Function, 0, {}}, library, false),
+    ASSERT_EQ(WriteBackChoice(image, assignments, {6, 22, ChoiceKind::Function, 0, {}}, &macro, false),
               WriteBackOutcome::Written);
     EXPECT_EQ(GetLabel(image.buttons[6]), u"Scroll down");
 }
@@ -167,10 +172,10 @@ TEST(ProfileEdits, LabelsAndMessagesInTheGivenLanguage) {
     SetUiChinese(false);
     ProfileImage image = WithDefaultTypes();
     MacroAssignments assignments{};
-    ASSERT_EQ(WriteBackChoice(image, assignments, {6, 22, ChoiceKind::Function, 0, {}}, {}, true),
+    ASSERT_EQ(WriteBackChoice(image, assignments, {6, 22, ChoiceKind::Function, 0, {}}, nullptr, true),
               WriteBackOutcome::Written);
     EXPECT_EQ(GetLabel(image.buttons[6]), u"滚轮后滚");
-    ASSERT_EQ(WriteBackChoice(image, assignments, {5, 7, ChoiceKind::Disable, 0, {}}, {}, true),
+    ASSERT_EQ(WriteBackChoice(image, assignments, {5, 7, ChoiceKind::Disable, 0, {}}, nullptr, true),
               WriteBackOutcome::Written);
     EXPECT_EQ(GetLabel(image.buttons[5]), u"禁用按键");
     EXPECT_EQ(WriteBackMessage(WriteBackOutcome::NoSniperOnWheel, true), u"此按键不可使用狙击功能!");

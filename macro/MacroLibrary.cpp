@@ -116,21 +116,57 @@ MacroNameCheck CheckMacroName(std::u16string_view name) {
     return control ? MacroNameCheck::ControlCharacter : MacroNameCheck::Ok;
 }
 
+const MacroRecord CMacroLibrary::kEmptyRecord{};
+
+bool CMacroLibrary::AllZero(const MacroRecord& record) {
+    return std::memcmp(&record, &kEmptyRecord, sizeof record) == 0;
+}
+
 CMacroLibrary::CMacroLibrary(std::filesystem::path dataDir, IFiles& files, INotifier& notifier, TextLookup language,
                              IClock& clock)
-    : dataDir_(std::move(dataDir)), files_(files), notifier_(notifier), language_(std::move(language)), clock_(clock),
-      records_(new MacroRecord[kMacroLibrarySize]) {
-    std::memset(records_.get(), 0, kMacroLibrarySize * sizeof(MacroRecord));
+    : dataDir_(std::move(dataDir)), files_(files), notifier_(notifier), language_(std::move(language)), clock_(clock) {}
+
+void CMacroLibrary::Clear() {
+    for (std::unique_ptr<MacroRecord>& record : records_) record.reset();
+}
+
+MacroRecord& CMacroLibrary::Hold(size_t index) {
+    if (!records_[index]) records_[index] = std::make_unique<MacroRecord>();  // all zero
+    return *records_[index];
+}
+
+void CMacroLibrary::Put(size_t index, const MacroRecord& record) {
+    if (index >= kMacroLibrarySize) return;
+    if (AllZero(record))
+        records_[index].reset();
+    else
+        Hold(index) = record;
+}
+
+size_t CMacroLibrary::RecordsInMemory() const {
+    return static_cast<size_t>(std::count_if(records_.begin(), records_.end(),
+                                             [](const std::unique_ptr<MacroRecord>& r) { return r != nullptr; }));
+}
+
+size_t CMacroLibrary::IndexOf(uint32_t id) const {
+    for (size_t i = 0; i < kMacroLibrarySize; ++i)
+        if (Record(i).id == id) return i;
+    return kMacroLibrarySize;
 }
 
 bool CMacroLibrary::LoadMacroLibrary() {
     const std::filesystem::path file = FilePath();
-    std::memset(records_.get(), 0, kMacroLibrarySize * sizeof(MacroRecord));
+    Clear();
+    // The file is read into a zeroed image of the whole library that lives only for the read;
+    // a read that fails part-way thus leaves nothing behind.
+    const auto image = std::make_unique<MacroRecord[]>(kMacroLibrarySize);
     size_t got = 0;
-    const Failure status = files_.Read(file, records_.get(), kMacroLibrarySize * sizeof(MacroRecord), &got);
-    if (status == Failure::None) return true;
-    // A read that failed part-way must not leave half a library behind.
-    std::memset(records_.get(), 0, kMacroLibrarySize * sizeof(MacroRecord));
+    const Failure status = files_.Read(file, image.get(), kMacroLibrarySize * sizeof(MacroRecord), &got);
+    if (status == Failure::None) {
+        for (size_t i = 0; i < kMacroLibrarySize; ++i)
+            if (!AllZero(image[i])) records_[i] = std::make_unique<MacroRecord>(image[i]);
+        return true;
+    }
     if (status == Failure::NotFound)
         notifier_.ShowInfo(FormatMessageText(language_ ? language_("str_msg2") : std::u16string(), PathText(file)));
     return false;
@@ -138,8 +174,9 @@ bool CMacroLibrary::LoadMacroLibrary() {
 
 std::vector<MacroListEntry> CMacroLibrary::ListCategory(int category) const {
     std::vector<MacroListEntry> list;
-    for (size_t i = 0; i < kMacroLibrarySize; ++i) {
-        const MacroRecord& r = records_[i];
+    for (const std::unique_ptr<MacroRecord>& record : records_) {
+        if (!record) continue;
+        const MacroRecord& r = *record;
         if (IsStoredMacro(r) && MacroCategory(r.id) == static_cast<uint32_t>(category))
             list.push_back({MacroName(r), r.id});
     }
@@ -148,14 +185,13 @@ std::vector<MacroListEntry> CMacroLibrary::ListCategory(int category) const {
 
 bool CMacroLibrary::StoreMacro(const MacroRecord& candidate) {
     if (candidate.size < kMacroMinStoredSize || (candidate.magic >> 16) != kMacroMagicHigh) return false;
-    MacroRecord* target = nullptr;
-    for (size_t i = 0; i < kMacroLibrarySize && !target; ++i)
-        if (records_[i].id == candidate.id) target = &records_[i];
-    for (size_t i = 0; i < kMacroLibrarySize && !target; ++i)
-        if (IsFreeRecord(records_[i])) target = &records_[i];
-    if (!target) return false;
+    size_t index = IndexOf(candidate.id);
+    for (size_t i = 0; i < kMacroLibrarySize && index == kMacroLibrarySize; ++i)
+        if (IsFreeRecord(Record(i))) index = i;
+    if (index == kMacroLibrarySize) return false;
 
     const MacroRecord source = candidate;  // the candidate may be the target itself (a rename)
+    MacroRecord* target = &Hold(index);
     const uint32_t count = std::min(source.eventCount, kMacroMaxEvents);
     std::copy_n(source.events, count, target->events);
     std::fill(target->events + count, target->events + kMacroMaxEvents, 0u);
@@ -171,12 +207,9 @@ bool CMacroLibrary::StoreMacro(const MacroRecord& candidate) {
 }
 
 bool CMacroLibrary::DeleteMacro(uint32_t id) {
-    for (size_t i = 0; i < kMacroLibrarySize; ++i) {
-        if (records_[i].id == id) {
-            std::memset(&records_[i], 0, sizeof(MacroRecord));
-            break;
-        }
-    }
+    // The record becomes all zero: it no longer takes memory.
+    const size_t index = IndexOf(id);
+    if (index < kMacroLibrarySize) records_[index].reset();
     return Changed();
 }
 
@@ -184,8 +217,9 @@ MacroRename CMacroLibrary::Rename(uint32_t id, std::u16string_view name) {
     if (CheckMacroName(name) != MacroNameCheck::Ok) return MacroRename::InvalidName;
     bool found = false;
     bool changed = false;
-    for (size_t i = 0; i < kMacroLibrarySize; ++i) {
-        MacroRecord& r = records_[i];
+    for (const std::unique_ptr<MacroRecord>& record : records_) {
+        if (!record) continue;
+        MacroRecord& r = *record;
         if (!IsStoredMacro(r) || r.id != id) continue;
         found = true;
         if (MacroName(r) == name) continue;
@@ -214,13 +248,21 @@ bool CMacroLibrary::SaveIfChanged() {
 
 bool CMacroLibrary::SaveMacroLibrary() { return Write(true); }
 
+std::unique_ptr<MacroRecord[]> CMacroLibrary::Image() const {
+    auto image = std::make_unique<MacroRecord[]>(kMacroLibrarySize);  // all zero
+    for (size_t i = 0; i < kMacroLibrarySize; ++i)
+        if (records_[i]) image[i] = *records_[i];
+    return image;
+}
+
 bool CMacroLibrary::Write(bool paced) {
     const std::filesystem::path file = FilePath();
     const size_t bytes = kMacroLibrarySize * sizeof(MacroRecord);
     const Failure open = files_.OpenExisting(file);
     if (open == Failure::None) {
+        const auto image = Image();
         if (paced) clock_.Sleep(100);
-        const Failure written = WriteFileReplacing(files_, file, records_.get(), bytes);
+        const Failure written = WriteFileReplacing(files_, file, image.get(), bytes);
         if (paced) clock_.Sleep(100);
         if (written == Failure::None) unsaved_ = false;
         return written == Failure::None;
@@ -228,7 +270,7 @@ bool CMacroLibrary::Write(bool paced) {
     if (open != Failure::NotFound) return false;
     notifier_.ShowSystemInfo(FormatMessageText(language_ ? language_("str_msg2") : std::u16string(), PathText(file)));
     // The new file holds the current library.
-    const Failure created = WriteFileReplacing(files_, file, records_.get(), bytes);
+    const Failure created = WriteFileReplacing(files_, file, Image().get(), bytes);
     if (created == Failure::AccessDenied) notifier_.ShowSystemInfo(language_ ? language_("str_msg4") : std::u16string());
     if (created == Failure::None) unsaved_ = false;
     return created == Failure::None;
@@ -238,10 +280,7 @@ uint32_t CMacroLibrary::NewMacroId(int category, uint64_t tickMs, std::span<cons
     const uint32_t top = static_cast<uint32_t>(category) << 24;
     uint32_t low = static_cast<uint32_t>(tickMs) & kEventValueMask;
     auto taken = [&](uint32_t id) {
-        if (std::find(pending.begin(), pending.end(), id) != pending.end()) return true;
-        for (size_t i = 0; i < kMacroLibrarySize; ++i)
-            if (records_[i].id == id) return true;
-        return false;
+        return std::find(pending.begin(), pending.end(), id) != pending.end() || IndexOf(id) < kMacroLibrarySize;
     };
     // At most 500 + pending ids can be taken, so a free one is always found.
     while (taken(top | low)) low = (low + 1) & kEventValueMask;
@@ -249,9 +288,14 @@ uint32_t CMacroLibrary::NewMacroId(int category, uint64_t tickMs, std::span<cons
 }
 
 const MacroRecord* CMacroLibrary::Find(uint32_t id) const {
-    for (size_t i = 0; i < kMacroLibrarySize; ++i)
-        if (records_[i].id == id && IsStoredMacro(records_[i])) return &records_[i];
+    for (const std::unique_ptr<MacroRecord>& record : records_)
+        if (record && record->id == id && IsStoredMacro(*record)) return record.get();
     return nullptr;
+}
+
+const MacroRecord* CMacroLibrary::FirstWithId(uint32_t id) const {
+    const size_t index = IndexOf(id);
+    return index < kMacroLibrarySize ? &Record(index) : nullptr;
 }
 
 bool IsMacroInUse(uint32_t id, const ConfigInfo& slots, const ProfileImage& active, const MacroAssignments& assignments) {

@@ -1,6 +1,7 @@
 #pragma once
-// The macro library: 500 MacroRecords in memory, mirrored whole in DataDir\Macro.cfg, the game
-// categories that filter it, and the rule that turns the macro page's edit list into a record.
+// The macro library: 500 MacroRecord positions, mirrored whole in DataDir\Macro.cfg (only the
+// records that are not all zero take memory), the game categories that filter it, and the rule
+// that turns the macro page's edit list into a record.
 
 #include <array>
 #include <cstdint>
@@ -99,8 +100,9 @@ public:
 
     std::filesystem::path FilePath() const { return dataDir_ / "Macro.cfg"; }
 
-    // Start-up: zero the library and read Macro.cfg over it. False (after a message when the
-    // file is missing) when it cannot be read; the library is then empty.
+    // Start-up: empty the library and read Macro.cfg over it (a shorter file leaves the positions
+    // after its end all zero, bytes beyond the library's size are not read). False (after a
+    // message when the file is missing) when it cannot be read; the library is then empty.
     bool LoadMacroLibrary();
     // Every stored macro of the category, in library order.
     std::vector<MacroListEntry> ListCategory(int category) const;
@@ -134,9 +136,18 @@ public:
 
     // The first stored record with the id, or null.
     const MacroRecord* Find(uint32_t id) const;
-    const MacroRecord& Record(size_t index) const { return records_[index]; }
-    MacroRecord& Record(size_t index) { return records_[index]; }
+    // The first record of the library with the id, a stored macro or not, or null (never null for
+    // id 0 while a position is empty). A pointer stays valid until that position is cleared or
+    // the library is loaded again.
+    const MacroRecord* FirstWithId(uint32_t id) const;
+    // The record at a position, 0 .. Size() - 1; an empty position reads as an all-zero record.
+    const MacroRecord& Record(size_t index) const { return records_[index] ? *records_[index] : kEmptyRecord; }
+    // Puts a record at a position as it is, without any check and without saving (a library
+    // planted for a test, a file's record read back); an all-zero record empties the position.
+    void Put(size_t index, const MacroRecord& record);
     static constexpr size_t Size() { return kMacroLibrarySize; }
+    // How many positions hold a record in memory: the ones that are not all zero.
+    size_t RecordsInMemory() const;
 
 private:
     std::filesystem::path dataDir_;
@@ -144,12 +155,24 @@ private:
     INotifier& notifier_;
     TextLookup language_;
     IClock& clock_;
-    std::unique_ptr<MacroRecord[]> records_;
+    // One record per position; null for a record that is all zero, which is what most of a
+    // library is. A record is made when something is stored at its position and freed when it
+    // is cleared, so pointers into the library stay valid until then.
+    std::array<std::unique_ptr<MacroRecord>, kMacroLibrarySize> records_;
+    static const MacroRecord kEmptyRecord;
+    static bool AllZero(const MacroRecord& record);
     std::function<void()> onChange_;
     bool unsaved_ = false;
 
     bool Changed();
     bool Write(bool paced);
+    // The whole library as Macro.cfg holds it, made for one write.
+    std::unique_ptr<MacroRecord[]> Image() const;
+    void Clear();
+    // The first position whose record has the id (an empty position has id 0), or Size().
+    size_t IndexOf(uint32_t id) const;
+    // The record at a position, made all zero first when the position is empty.
+    MacroRecord& Hold(size_t index);
 };
 
 // True when any profile may use the macro: a macro id of any of the five slots (active or not),

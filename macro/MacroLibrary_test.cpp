@@ -146,9 +146,14 @@ protected:
         return *BuildMacro(items, repeat, name, id);
     }
     std::filesystem::path File() const { return dir / "Macro.cfg"; }
+    // The library in memory, as the file would hold it.
     std::vector<uint8_t> Image() const {
-        const auto* b = reinterpret_cast<const uint8_t*>(&library->Record(0));
-        return std::vector<uint8_t>(b, b + CMacroLibrary::Size() * sizeof(MacroRecord));
+        std::vector<uint8_t> bytes;
+        for (size_t i = 0; i < CMacroLibrary::Size(); ++i) {
+            const auto* b = reinterpret_cast<const uint8_t*>(&library->Record(i));
+            bytes.insert(bytes.end(), b, b + sizeof(MacroRecord));
+        }
+        return bytes;
     }
 
     CTempDir dir;
@@ -174,10 +179,11 @@ TEST_F(MacroLibraryTest, StoreListRenameDelete) {
 
     // Renaming stores the record over itself: only the name changes, in memory and in the file.
     const std::vector<uint8_t> before = Image();
-    MacroRecord& stored = library->Record(0);
-    std::memset(stored.name, 0, sizeof stored.name);
-    std::copy_n(u"renamed", 7, stored.name);
-    ASSERT_TRUE(library->StoreMacro(stored));
+    MacroRecord renamed = library->Record(0);
+    std::memset(renamed.name, 0, sizeof renamed.name);
+    std::copy_n(u"renamed", 7, renamed.name);
+    library->Put(0, renamed);
+    ASSERT_TRUE(library->StoreMacro(library->Record(0)));
     const std::vector<uint8_t> after = ReadBytes(File());
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i) {
@@ -188,8 +194,10 @@ TEST_F(MacroLibraryTest, StoreListRenameDelete) {
     EXPECT_EQ(Events(*library->Find(0x15000010)), (std::vector<uint32_t>{Press(kA), Release(kA)}));
 
     // Deleting clears the record in place; later records keep their index.
+    EXPECT_EQ(library->RecordsInMemory(), 3u);
     library->DeleteMacro(0x15000010);
     EXPECT_EQ(library->Record(0).magic, 0u);
+    EXPECT_EQ(library->RecordsInMemory(), 2u);
     EXPECT_EQ(library->Record(2).id, 0x15000012u);
     EXPECT_EQ(ReadBytes(File()), Image());
     // A new macro takes the first free record.
@@ -203,7 +211,7 @@ TEST_F(MacroLibraryTest, RenameNamesEveryRecordOfTheIdAndNothingElse) {
     ASSERT_TRUE(library->StoreMacro(Candidate(0x15000010, u"first")));
     ASSERT_TRUE(library->StoreMacro(Candidate(0x15000011, u"other")));
     MacroRecord copy = Candidate(0x15000010, u"copy", {{P, 0x42}, {D, 20}, {R, 0x42}}, u"7");
-    library->Record(5) = copy;
+    library->Put(5, copy);
     ASSERT_TRUE(library->SaveMacroLibrary());
     const std::vector<uint8_t> before = Image();
     clock.sleeps.clear();
@@ -230,8 +238,7 @@ TEST_F(MacroLibraryTest, RenameNamesEveryRecordOfTheIdAndNothingElse) {
 TEST_F(MacroLibraryTest, RenameOutcomes) {
     ASSERT_TRUE(library->StoreMacro(Candidate(0x15000010, u"first")));
     // A name longer than the rule allows, as an earlier version could store it, stays readable.
-    MacroRecord& longName = library->Record(1);
-    longName = Candidate(0x15000011, std::u16string(39, u'L'));
+    library->Put(1, Candidate(0x15000011, std::u16string(39, u'L')));
     ASSERT_TRUE(library->SaveMacroLibrary());
     EXPECT_EQ(MacroName(library->Record(1)), std::u16string(39, u'L'));
 
@@ -301,12 +308,14 @@ TEST_F(MacroLibraryTest, DeferredSavingWritesOnceWhenAskedAndNeverWaits) {
 }
 
 TEST_F(MacroLibraryTest, ListedAndFreeTestsDiffer) {
-    MacroRecord& a = library->Record(0);
+    MacroRecord a{};
     a.magic = kMacroMagic;  // size 0: listed
     a.id = 0x15000001;
-    MacroRecord& b = library->Record(1);
+    library->Put(0, a);
+    MacroRecord b{};
     b.size = 4104;  // magic 0: listed and free
     b.id = 0x15000002;
+    library->Put(1, b);
     EXPECT_EQ(library->ListCategory(21).size(), 2u);
     ASSERT_TRUE(library->StoreMacro(Candidate(0x15000003, u"new")));
     EXPECT_EQ(library->Record(1).id, 0x15000003u);
@@ -314,9 +323,11 @@ TEST_F(MacroLibraryTest, ListedAndFreeTestsDiffer) {
 
 TEST_F(MacroLibraryTest, FullLibraryAndMalformedCandidatesAreRefused) {
     for (size_t i = 0; i < CMacroLibrary::Size(); ++i) {
-        library->Record(i).magic = kMacroMagic;
-        library->Record(i).size = 4104;
-        library->Record(i).id = 0x15000000u + static_cast<uint32_t>(i) + 1;
+        MacroRecord r{};
+        r.magic = kMacroMagic;
+        r.size = 4104;
+        r.id = 0x15000000u + static_cast<uint32_t>(i) + 1;
+        library->Put(i, r);
     }
     ASSERT_TRUE(library->SaveMacroLibrary());
     const std::vector<uint8_t> before = ReadBytes(File());
@@ -373,6 +384,155 @@ TEST_F(MacroLibraryTest, ShortFileReadsAsZeroAndLongFileIsCut) {
     WriteBytes(File(), longer);
     ASSERT_TRUE(library->LoadMacroLibrary());
     EXPECT_EQ(library->Record(499).name[39], 0xABAB);
+}
+
+// Whatever Macro.cfg holds is written back byte for byte, by the paced save and by the deferred
+// one: the records kept in memory and the positions left empty make up the same file.
+TEST_F(MacroLibraryTest, WritesBackWhatItReadByteForByte) {
+    constexpr size_t kFileSize = kMacroLibrarySize * sizeof(MacroRecord);
+    using Placed = std::vector<std::pair<size_t, MacroRecord>>;
+    auto fileOf = [](const Placed& records) {
+        std::vector<uint8_t> bytes(kFileSize, 0);
+        for (const auto& [index, r] : records) std::memcpy(bytes.data() + index * sizeof r, &r, sizeof r);
+        return bytes;
+    };
+    MacroRecord notAMacro{};  // magic 0 and a size too small: neither listed nor stored, yet not empty
+    notAMacro.size = 12;
+    notAMacro.id = 0x15000020;
+    notAMacro.events[500] = 0xFFFFFFFF;
+    MacroRecord badMagic = Candidate(0x15000021, u"bad magic");
+    badMagic.magic = 0xE9E80010;
+    badMagic.size = 4100;
+    MacroRecord lastByte{};  // one bit set in the library's very last byte
+    lastByte.name[kMacroNameChars - 1] = 0x0100;
+    MacroRecord tail = Candidate(0x15000022, u"tail");  // bytes after its events, as no store leaves them
+    tail.events[kMacroMaxEvents - 1] = 0xDEADBEEF;
+    std::vector<uint8_t> shortFile(sizeof(MacroRecord) + 10, 0);
+    const MacroRecord first = Candidate(0x15000023, u"short");
+    std::memcpy(shortFile.data(), &first, sizeof first);
+    shortFile.back() = 0x77;  // a part of the second record
+    std::vector<uint8_t> shortExpected = shortFile;
+    shortExpected.resize(kFileSize, 0);
+    const std::vector<uint8_t> full(kFileSize + 100, 0xAB);
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        std::vector<uint8_t> written;  // what a save writes: the file, cut or filled to the library's size
+        size_t held;                   // records kept in memory
+    };
+    const Case cases[] = {
+        {"empty", fileOf({}), fileOf({}), 0},
+        {"first, last and scattered",
+         fileOf({{0, Candidate(0x15000001, u"first")}, {123, Candidate(0x03000002, u"middle")},
+                 {499, Candidate(0x15000003, u"last")}}),
+         {}, 3},
+        {"records that are not macros",
+         fileOf({{7, notAMacro}, {8, badMagic}, {9, Candidate(0x15000004, u"between")}, {499, lastByte}}), {}, 4},
+        {"bytes after the events", fileOf({{250, tail}}), {}, 1},
+        {"a short file", shortFile, shortExpected, 2},
+        {"a long file, every position used", full, std::vector<uint8_t>(full.begin(), full.begin() + kFileSize), 500},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t>& expected = c.written.empty() ? c.file : c.written;
+        WriteBytes(File(), c.file);
+        ASSERT_TRUE(library->LoadMacroLibrary()) << c.what;
+        EXPECT_EQ(library->RecordsInMemory(), c.held) << c.what;
+        EXPECT_TRUE(Image() == expected) << c.what;
+        clock.sleeps.clear();
+        ASSERT_TRUE(library->SaveMacroLibrary()) << c.what;
+        EXPECT_TRUE(ReadBytes(File()) == expected) << c.what;
+        EXPECT_EQ(clock.sleeps, (std::vector<uint32_t>{100, 100})) << c.what;
+
+        // The deferred save, after a change that changes nothing (no record has the id).
+        WriteBytes(File(), c.file);
+        library->DeferSaving([] {});
+        ASSERT_TRUE(library->DeleteMacro(0x01ABCDEF)) << c.what;
+        ASSERT_TRUE(library->SaveIfChanged()) << c.what;
+        library->DeferSaving({});
+        EXPECT_TRUE(ReadBytes(File()) == expected) << c.what;
+        EXPECT_EQ(library->RecordsInMemory(), c.held) << c.what;
+    }
+}
+
+// An empty position is an all-zero record to every lookup: its id is 0 and it is free.
+TEST_F(MacroLibraryTest, EmptyPositionsAnswerAsZeroRecords) {
+    MacroRecord zeroId{};  // not free (magic set), not stored, id 0
+    zeroId.magic = 0x12340000;
+    library->Put(3, zeroId);
+    MacroRecord notStored{};
+    notStored.magic = 0x12340000;
+    notStored.id = 0x15000050;
+    library->Put(4, notStored);
+    ASSERT_TRUE(library->StoreMacro(Candidate(0x15000050, u"stored later")));  // takes position 4, the id's
+    EXPECT_EQ(library->Record(4).magic, kMacroMagic);
+    library->Put(4, notStored);
+    library->Put(5, Candidate(0x15000050, u"stored"));
+
+    // Find wants a stored macro; the first record with the id may be anything.
+    EXPECT_EQ(library->Find(0x15000050), &library->Record(5));
+    EXPECT_EQ(library->FirstWithId(0x15000050), &library->Record(4));
+    EXPECT_EQ(library->FirstWithId(0x15000051), nullptr);
+    EXPECT_EQ(library->FirstWithId(0), &library->Record(0));  // empty: id 0
+    EXPECT_EQ(library->Find(0), nullptr);
+    // An id of 0 is taken as long as any position is empty.
+    EXPECT_EQ(library->NewMacroId(0, 0), 1u);
+
+    // Putting an all-zero record empties the position.
+    EXPECT_EQ(library->RecordsInMemory(), 3u);
+    library->Put(3, MacroRecord{});
+    EXPECT_EQ(library->RecordsInMemory(), 2u);
+    EXPECT_EQ(library->Record(3).magic, 0u);
+    // A new macro takes the first free position; the earlier ones stay empty.
+    ASSERT_TRUE(library->StoreMacro(Candidate(0x15000051, u"new")));
+    EXPECT_EQ(library->Find(0x15000051), &library->Record(0));
+    EXPECT_EQ(library->RecordsInMemory(), 3u);
+    for (size_t i : {1u, 2u, 3u}) EXPECT_EQ(library->Record(i).id, 0u) << i;
+}
+
+// A read that fails, also one that fails after delivering bytes, leaves an empty library behind,
+// never the library it replaced nor part of the file.
+TEST(MacroLibraryLoad, FailedReadLeavesAnEmptyLibrary) {
+    class CFailingReads : public CScriptedFiles {
+    public:
+        Failure failRead = Failure::None;
+        Failure Read(const std::filesystem::path& file, void* buffer, size_t capacity, size_t* got) override {
+            const Failure status = CScriptedFiles::Read(file, buffer, capacity, got);
+            if (failRead != Failure::None && failRead != Failure::NotFound) return failRead;
+            return status;
+        }
+    };
+    const Failure cases[] = {Failure::Other, Failure::AccessDenied, Failure::NotFound};
+    for (const Failure failure : cases) {
+        CTempDir dir;
+        CFailingReads files;
+        CRecordingNotifier notifier;
+        CRecordingClock clock;
+        CMacroLibrary library(
+            dir.path(), files, notifier, [](std::string_view) { return std::u16string(u"%s"); }, clock);
+        std::vector<uint8_t> bytes(kMacroLibrarySize * sizeof(MacroRecord), 0);
+        std::vector<MacroItem> items = {{P, kA}, {R, kA}};
+        for (size_t i : {0u, 42u, 499u}) {
+            const MacroRecord r = *BuildMacro(items, u"1", u"m", 0x15000000u + static_cast<uint32_t>(i));
+            std::memcpy(bytes.data() + i * sizeof r, &r, sizeof r);
+        }
+        WriteBytes(dir / "Macro.cfg", bytes);
+        ASSERT_TRUE(library.LoadMacroLibrary());
+        ASSERT_EQ(library.RecordsInMemory(), 3u);
+
+        files.failRead = failure;
+        if (failure == Failure::NotFound) std::filesystem::remove(dir / "Macro.cfg");
+        const int what = static_cast<int>(failure);
+        EXPECT_FALSE(library.LoadMacroLibrary()) << what;
+        EXPECT_EQ(library.RecordsInMemory(), 0u) << what;
+        EXPECT_TRUE(library.ListCategory(21).empty()) << what;
+        EXPECT_EQ(library.Find(0x15000000u), nullptr) << what;
+        for (size_t i = 0; i < CMacroLibrary::Size(); ++i) {
+            const MacroRecord& r = library.Record(i);
+            const auto* b = reinterpret_cast<const uint8_t*>(&r);
+            ASSERT_TRUE(std::all_of(b, b + sizeof r, [](uint8_t x) { return x == 0; })) << what << " " << i;
+        }
+    }
 }
 
 TEST_F(MacroLibraryTest, InterruptedSaveKeepsTheOldFile) {

@@ -473,7 +473,9 @@ TEST_F(MacroPageTest, RepeatFieldCheckAndStore) {
 
 TEST_F(MacroPageTest, ListingShowsTheLastMacroAndStopsAtAnInvalidEvent) {
     const uint32_t id = Stored(1, u"broken", {{P, kA}, {R, kA}, {P, kB}}, u"2");
-    library.Record(0).events[1] = 0x77000041;
+    MacroRecord broken = library.Record(0);
+    broken.events[1] = 0x77000041;
+    library.Put(0, broken);
     Stored(2, u"other", {{P, kB}});
     ASSERT_TRUE(library.StoreMacro(*[&] { Items i{{P, kA}}; return BuildMacro(i, u"1", u"elsewhere", (4u << 24) | 9); }()));
     page.FillCategory(21);
@@ -509,7 +511,7 @@ TEST_F(MacroPageTest, RenameKeepsTheOldNameWhenTheNewOneIsRefused) {
 TEST_F(MacroPageTest, RenameOfADuplicatedIdNamesEveryEntry) {
     const uint32_t id = Stored(1, u"first", {{P, kA}, {R, kA}});
     Items copyEvents = {{P, kB}, {R, kB}};
-    library.Record(3) = *BuildMacro(copyEvents, u"1", u"copy", id);
+    library.Put(3, *BuildMacro(copyEvents, u"1", u"copy", id));
     ASSERT_TRUE(library.SaveMacroLibrary());
     page.FillCategory(21);
     ASSERT_EQ(page.Macros().size(), 2u);

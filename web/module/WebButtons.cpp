@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -100,7 +99,8 @@ public:
         return list;
     }
 
-    std::span<const MacroRecord> Records() const { return {&library_.Record(0), CMacroLibrary::Size()}; }
+    // The record whose name labels a macro chosen by its id.
+    const MacroRecord* FirstWithId(uint32_t id) const { return library_.FirstWithId(id); }
 
 private:
     CWebFiles files_;
@@ -242,7 +242,8 @@ private:
         MacroAssignments assignments{};
         std::copy(ids.begin(), ids.end(), assignments.begin());
         const ChooserResult& result = model_.Result();
-        const WriteBackOutcome outcome = WriteBackChoice(*image, assignments, result, shelf.Records(), UiChinese());
+        const WriteBackOutcome outcome =
+            WriteBackChoice(*image, assignments, result, shelf.FirstWithId(result.value), UiChinese());
         // A combination is named as the user's keyboard names its keys.
         if (outcome == WriteBackOutcome::Written && result.kind == ChoiceKind::Combination) {
             SetLabel(image->buttons[result.input], CombinationText(result.value, WebKeyboardLayout()));

@@ -64,8 +64,8 @@ WriteBackOutcome CWebMacroPage::AssignShown(int input) {
     choice.value = model_.Macros()[static_cast<size_t>(shown)].id;
     // Only a stored macro can be downloaded; a new one gets its record with its first events.
     if (!library_.Find(choice.value)) return WriteBackOutcome::NothingChosen;
-    std::span<const MacroRecord> records(&library_.Record(0), CMacroLibrary::Size());
-    return WriteBackChoice(store_.Profile(), store_.Assignments(), choice, records, UiChinese());
+    return WriteBackChoice(store_.Profile(), store_.Assignments(), choice, library_.FirstWithId(choice.value),
+                           UiChinese());
 }
 
 namespace {

@@ -242,9 +242,9 @@ void CDlgMainSet::EditInput(int input) {
                                                    .currentLabel = GetLabel(image.buttons[input]),
                                                    .macros = args_.macros});
     if (end == ChooserEnd::Ok) {
-        std::span<const MacroRecord> library;
-        if (args_.macros) library = {&args_.macros->Record(0), CMacroLibrary::Size()};
-        const WriteBackOutcome outcome = WriteBackChoice(image, *args_.assignments, chooser.Result(), library, UiChinese());
+        const ChooserResult& result = chooser.Result();
+        const MacroRecord* macro = args_.macros ? args_.macros->FirstWithId(result.value) : nullptr;
+        const WriteBackOutcome outcome = WriteBackChoice(image, *args_.assignments, result, macro, UiChinese());
         if (const std::u16string text = WriteBackMessage(outcome, UiChinese()); !text.empty() && args_.notifier)
             args_.notifier->ShowInfo(text);
     }
