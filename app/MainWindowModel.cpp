@@ -6,6 +6,7 @@
 #include "device/sim/SimulatedMouse.h"
 #include "device/DeviceIds.h"
 #include "edits/ProfileEdits.h"
+#include "ui/pages/MainSetModel.h"
 
 namespace n640 {
 
@@ -28,6 +29,21 @@ const std::array<CIrrShape, kIrrButtonCount>& MainIrrShapes() {
 
 IrrBitmapIds IrrBitmapsFor(bool chinese) {
     return chinese ? IrrBitmapIds{154, 156, 155, 154} : IrrBitmapIds{157, 159, 158, 157};
+}
+
+IrrBitmapIds IrrBitmapsAtStart(bool chinese) {
+    IrrBitmapIds ids = IrrBitmapsFor(chinese);
+    ids.hover = ids.normal;
+    return ids;
+}
+
+std::vector<int> FirstPictures(bool chinese) {
+    const IrrBitmapIds irr = IrrBitmapsAtStart(chinese);
+    const std::array<int, 4> input = MainSetInputLooks(chinese);
+    std::vector<int> ids;
+    for (int id : {irr.normal, irr.pressed, irr.hover, irr.disabled, input[0], input[1], input[2], input[3]})
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    return ids;
 }
 
 namespace {

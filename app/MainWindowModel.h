@@ -49,6 +49,13 @@ struct IrrBitmapIds {
     int normal, pressed, hover, disabled;
 };
 IrrBitmapIds IrrBitmapsFor(bool chinese);
+// The looks they are first cut with, before the window first shows: the same without the hover
+// look (normal stands in for it). The start-up language switch, the first message the window's
+// loop handles and so before any input, cuts every look.
+IrrBitmapIds IrrBitmapsAtStart(bool chinese);
+// The built-in pictures decoded ahead while the main window is made: each picture its irregular
+// buttons and the first page's input buttons are first cut from, once.
+std::vector<int> FirstPictures(bool chinese);
 
 // Language key of a hint id; empty for ids that have none.
 std::string_view HintKey(int id);

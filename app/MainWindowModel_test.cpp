@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
+
 #include "device/ApplyWorker.h"
 #include "edits/ProfileEdits.h"
 #include "testing/RecordingClock.h"
+#include "ui/pages/MainSetModel.h"
 
 namespace n640 {
 namespace {
@@ -185,6 +189,26 @@ TEST(MainWindowModel, BuiltInTexts) {
     EXPECT_EQ(IrrBitmapsFor(false).hover, 158);
     EXPECT_EQ(ApplyFailureMessage(static_cast<int>(ApplyFailure::DpiTable)), ApplyFailureText(ApplyFailure::DpiTable));
     for (int code : {-1, kApplyFailureCount, 1000}) EXPECT_EQ(ApplyFailureMessage(code), u"Write to the mouse failed.\n");
+}
+
+// Before the window first shows, the irregular buttons are cut without their hover picture, and
+// exactly the pictures that first cut needs (with the input buttons') are decoded ahead: one left
+// out would be waited for, one too many decoded for nothing.
+TEST(MainWindowModel, PicturesDecodedAheadAreThoseOfTheFirstCut) {
+    for (bool chinese : {false, true}) {
+        SCOPED_TRACE(chinese ? "Chinese" : "English");
+        const IrrBitmapIds all = IrrBitmapsFor(chinese), start = IrrBitmapsAtStart(chinese);
+        EXPECT_EQ(start.hover, all.normal);
+        EXPECT_EQ(std::make_tuple(start.normal, start.pressed, start.disabled),
+                  std::make_tuple(all.normal, all.pressed, all.disabled));
+        const std::array<int, 4> input = MainSetInputLooks(chinese);
+        std::set<int> needed{start.normal, start.pressed, start.hover, start.disabled};
+        needed.insert(input.begin(), input.end());
+        const std::vector<int> ahead = FirstPictures(chinese);
+        EXPECT_EQ(std::set<int>(ahead.begin(), ahead.end()), needed);
+        EXPECT_EQ(ahead.size(), needed.size()) << "each picture once";
+        EXPECT_EQ(needed.count(all.hover), 0u);
+    }
 }
 
 TEST(MainWindowModel, StartedProgramsAndTheirArgument) {

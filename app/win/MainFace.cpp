@@ -53,11 +53,10 @@ void CMainFace::Create(HWND window, const std::filesystem::path& installDir, con
 }
 
 void CMainFace::ApplyLanguageLooks(bool withHover) {
-    const IrrBitmapIds ids = IrrBitmapsFor(UiChinese());
-    const int hover = withHover ? ids.hover : ids.normal;
+    const IrrBitmapIds ids = withHover ? IrrBitmapsFor(UiChinese()) : IrrBitmapsAtStart(UiChinese());
     hoverPending_ = !withHover;
     CResourcePictures pictures;  // the window-sized pictures go once the buttons have their parts
-    for (CIrrButton& b : irr_) b.SetBitmaps(pictures, ids.normal, ids.pressed, hover, ids.disabled);
+    for (CIrrButton& b : irr_) b.SetBitmaps(pictures, ids.normal, ids.pressed, ids.hover, ids.disabled);
     const Rect& c = kProfilesCaptionRect;
     caption_.Reset(CutBitmap(pictures.Get(ids.normal), c.left, c.top, c.right, c.bottom));
 }

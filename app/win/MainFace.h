@@ -28,9 +28,8 @@ public:
     // Loads the sheets, sizes the window and centres it on its monitor's work area, and makes
     // the buttons.
     void Create(HWND window, const std::filesystem::path& installDir, const Calls& calls);
-    // The buttons' looks and the caption of the interface language. Without hover, the buttons
-    // look as normal under the pointer until CompleteLooks: the window's first showing needs no
-    // hover look, and one window-sized picture less is decoded before it.
+    // The buttons' looks and the caption of the interface language; without hover, the looks of
+    // IrrBitmapsAtStart until CompleteLooks.
     void ApplyLanguageLooks(bool withHover = true);
     // The hover looks, when they were left out.
     void CompleteLooks();

@@ -46,11 +46,7 @@ void CMainWindow::DecodeFirstPicturesAhead(const std::filesystem::path& installD
     // needs one the worker has not begun) while the main window is made; what nobody took is let
     // go after the search.
     CIniReader ini;
-    const bool chinese = InstallLanguageIsChinese(PathText(installDir), ini);
-    const IrrBitmapIds irrLooks = IrrBitmapsFor(chinese);
-    const std::array<int, 4> inputLooks = CDlgMainSet::InputLooks(chinese);
-    const int firstPictures[] = {irrLooks.normal, irrLooks.pressed, inputLooks[0], inputLooks[1], inputLooks[2]};
-    DecodeAhead(firstPictures);
+    DecodeAhead(FirstPictures(InstallLanguageIsChinese(PathText(installDir), ini)));
 }
 
 bool CMainWindow::Initialise() {

@@ -81,4 +81,8 @@ Rect SpotTestRect(const Rect& r) {
     return {r.left + kInset, r.top, r.right - kInset, r.bottom};
 }
 
+std::array<int, 4> MainSetInputLooks(bool chinese) {
+    return chinese ? std::array<int, 4>{161, 160, 162, 161} : std::array<int, 4>{164, 163, 165, 164};
+}
+
 } // namespace n640

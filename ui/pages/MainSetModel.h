@@ -70,4 +70,8 @@ bool NextSpotHighlight(bool current, bool pointerInside, bool mainWindowInFront)
 // The rectangle the spot's rule tests: the button's rectangle narrowed by 17 pixels at both sides.
 Rect SpotTestRect(const Rect& buttonRect);
 
+// Built-in page-sized pictures the seven input buttons cut their looks from, in the interface
+// language: normal, pressed, hover, disabled.
+std::array<int, 4> MainSetInputLooks(bool chinese);
+
 } // namespace n640

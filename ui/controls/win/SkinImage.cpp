@@ -20,8 +20,8 @@ namespace n640::win {
 
 namespace {
 
-// A 24-bit DIB section of w x h pixels, bottom-up for a positive height and top-down for a
-// negative one; null (nothing left behind) when the system gives no section or no pixels.
+// A bottom-up 24-bit DIB section of w x h pixels (the program makes no other: CutBitmap relies
+// on it); null (nothing left behind) when the system gives no section or no pixels.
 HBITMAP Section24(int w, int h, void*& bits) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);

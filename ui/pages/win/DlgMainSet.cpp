@@ -173,13 +173,8 @@ void CDlgMainSet::CreateInputButtons() {
     LoadLanguageLooks();
 }
 
-std::array<int, 4> CDlgMainSet::InputLooks(bool chinese) {
-    // normal, pressed, hover, disabled
-    return chinese ? std::array<int, 4>{161, 160, 162, 161} : std::array<int, 4>{164, 163, 165, 164};
-}
-
 void CDlgMainSet::LoadLanguageLooks() {
-    const std::array<int, 4> ids = InputLooks(UiChinese());
+    const std::array<int, 4> ids = MainSetInputLooks(UiChinese());
     CResourcePictures pictures;  // the page-sized pictures go once the buttons have their parts
     for (CIrrButton& b : inputs_) b.SetBitmaps(pictures, ids[0], ids[1], ids[2], ids[3]);
 }

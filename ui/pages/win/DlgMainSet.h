@@ -38,7 +38,6 @@ public:
 
     bool CreatePage(const MainSetPageArgs& args);
     // The resource ids of the input buttons' looks: normal, pressed, hover, disabled.
-    static std::array<int, 4> InputLooks(bool chinese);
     // Loads every control from the active profile (and the layout of the interface language).
     void Refresh();
     // The scroll-lines entry's check: its text becomes the checked number, as does the profile's
