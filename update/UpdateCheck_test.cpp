@@ -365,15 +365,22 @@ TEST_F(UpdateCheckTest, SlowServerTimesOutAndItsLateAnswerIsDropped) {
 }
 
 TEST_F(UpdateCheckTest, TimerBeforeTheWorkerWokeWithdrawsTheRequest) {
+    // The worker is held in an earlier, abandoned pass, so the next request waits for it; the
+    // first check starts the worker, so without that hold it could take the request at once.
     server.Serve(kServer, Description("18", kImageAddress));
-    check.CheckForUpdate();  // worker not running yet: the request waits
+    server.Hold();
+    check.CheckForUpdate();
+    ASSERT_TRUE(server.WaitStarted());
+    check.OnTimer();
+    check.CheckForUpdate();  // the worker is still in the first pass (nothing stored yet): this request waits
     EXPECT_TRUE(event.IsSet());
     check.OnTimer();
     EXPECT_FALSE(event.IsSet());
-    check.Start();
+    server.Release();
     check.Stop();
-    EXPECT_TRUE(server.Requests().empty());
-    EXPECT_EQ(boxes.shown, std::vector<std::u16string>{kNoAnswer});
+    // Only the first pass went online: the withdrawn request never reached the server.
+    EXPECT_EQ(server.Requests(), std::vector<std::u16string>{kServer});
+    EXPECT_EQ(boxes.shown, (std::vector<std::u16string>{kNoAnswer, kNoAnswer}));
 }
 
 TEST_F(UpdateCheckTest, StoredNewerVersionWithoutItsImageFetchesItBeforeTheHandOver) {
